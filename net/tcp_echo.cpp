@@ -1,0 +1,29 @@
+#include "tcp_echo.h"
+
+#include "failure_exit.h"
+#include "socket_cell.h"
+#include "socket_layer.h"
+
+#include <cstdio>
+#include <sys/socket.h>
+
+int echoClient(void* cell, ChunkCommand command)
+{
+    int client = takeSocket(cell);
+    char echoBuffer[echoChunkSize + 1];  // one more for the terminator
+    for (;;) {
+        int length = recv(client, echoBuffer, echoChunkSize, 0);
+        if (length <= 0)
+            break;
+        if (command)
+            command(echoBuffer, length);
+        // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
+        if (send(client, echoBuffer, length, MSG_NOSIGNAL) != length)
+            exitWithSocketError("send() failed");
+        echoBuffer[length] = '\0';
+        fputs(echoBuffer, stdout);
+        fputs("\n", stdout);
+    }
+    closeSocket(client);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "tcp_listener.h"
+
+#include "failure_exit.h"
+#include "socket_cell.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+
+const ListenerMessages listenerMessages = {
+    "socket failed", "bind failed", "listen failed", "accept failed"};
+
+static const int listenBacklog = 5;
+
+sockaddr_in serverAddress()
+{
+    sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(serverPort);
+    return address;
+}
+
+int openSocket(int type, int protocol, const char* failure)
+{
+    int newSocket = socket(AF_INET, type, protocol);
+    if (newSocket < 0)
+        exitWithSocketError(failure);
+    return newSocket;
+}
+
+void bindServerAddress(int socket, const char* failure)
+{
+    sockaddr_in address = serverAddress();
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
+        exitWithSocketError(failure);
+}
+
+int openTcpListener(const ListenerMessages& messages)
+{
+    int listener = openSocket(SOCK_STREAM, IPPROTO_TCP, messages.socketFailed);
+    bindServerAddress(listener, messages.bindFailed);
+    if (listen(listener, listenBacklog) < 0)
+        exitWithSocketError(messages.listenFailed);
+    return listener;
+}
+
+int acceptClient(int listener, sockaddr_in& clientAddress, const ListenerMessages& messages)
+{
+    socklen_t clntLen = sizeof clientAddress;
+    int client = accept(listener, reinterpret_cast<sockaddr*>(&clientAddress), &clntLen);
+    if (client < 0)
+        exitWithSocketError(messages.acceptFailed);
+    return client;
+}
+
+void serveNextClient(int listener, ThreadRoutine clientThread)
+{
+    sockaddr_in echoClntAddr;
+    int client = acceptClient(listener, echoClntAddr);
+    printf("Handling client %s\n", inet_ntoa(echoClntAddr.sin_addr));
+    long threadID;
+    if (!startThread(clientThread, newSocketCell(client), threadID))
+        exitWithSocketError("thread create fail");
+    printf("thread %ld\n", threadID);
+}

@@ -1,0 +1,49 @@
+# Shared set-up of run.sh and test.sh: installs the Debian packages that are missing and
+# builds with CMake. Sourced, not run.
+
+packages=(
+  cmake g++ make pkg-config
+  libgtest-dev
+  libbullet-dev freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri xvfb
+  iproute2 util-linux
+)
+
+install_missing_packages() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "Installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build_into DIR [CMAKE OPTION...]
+build_into() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; stop_x_server ends it.
+start_x_server() {
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  x_server_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(cat "$display_file")"
+  rm -f "$display_file"
+}
+
+stop_x_server() {
+  [ -n "${x_server_pid:-}" ] && kill "$x_server_pid" 2>/dev/null
+  x_server_pid=
+}

@@ -1,0 +1,105 @@
+// Preloaded into a server under test to make one call fail on demand, for failures that
+// no client can provoke. FAIL_CALL names the call; FAIL_ERRNO is the error it reports.
+// "send:short" and "sendto:short" send one byte less than asked instead of failing.
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+namespace {
+
+bool failing(const char* call)
+{
+    const char* chosen = getenv("FAIL_CALL");
+    return chosen && strcmp(chosen, call) == 0;
+}
+
+int fail()
+{
+    const char* error = getenv("FAIL_ERRNO");
+    errno = error ? atoi(error) : EIO;
+    return -1;
+}
+
+template <typename Call>
+Call next(const char* name)
+{
+    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int socket(int domain, int type, int protocol)
+{
+    if (failing("socket"))
+        return fail();
+    return next<int (*)(int, int, int)>("socket")(domain, type, protocol);
+}
+
+int bind(int fd, const sockaddr* address, socklen_t length)
+{
+    if (failing("bind"))
+        return fail();
+    return next<int (*)(int, const sockaddr*, socklen_t)>("bind")(fd, address, length);
+}
+
+int listen(int fd, int backlog)
+{
+    if (failing("listen"))
+        return fail();
+    return next<int (*)(int, int)>("listen")(fd, backlog);
+}
+
+int accept(int fd, sockaddr* address, socklen_t* length)
+{
+    if (failing("accept"))
+        return fail();
+    return next<int (*)(int, sockaddr*, socklen_t*)>("accept")(fd, address, length);
+}
+
+ssize_t send(int fd, const void* bytes, size_t length, int flags)
+{
+    if (failing("send"))
+        return fail();
+    if (failing("send:short") && length > 0)
+        length--;
+    return next<ssize_t (*)(int, const void*, size_t, int)>("send")(fd, bytes, length, flags);
+}
+
+ssize_t sendto(int fd, const void* bytes, size_t length, int flags, const sockaddr* to,
+               socklen_t toLength)
+{
+    if (failing("sendto"))
+        return fail();
+    if (failing("sendto:short") && length > 0)
+        length--;
+    return next<ssize_t (*)(int, const void*, size_t, int, const sockaddr*, socklen_t)>(
+        "sendto")(fd, bytes, length, flags, to, toLength);
+}
+
+ssize_t recvfrom(int fd, void* bytes, size_t length, int flags, sockaddr* from,
+                 socklen_t* fromLength)
+{
+    if (failing("recvfrom"))
+        return fail();
+    return next<ssize_t (*)(int, void*, size_t, int, sockaddr*, socklen_t*)>("recvfrom")(
+        fd, bytes, length, flags, from, fromLength);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
+                   void* argument)
+{
+    if (failing("pthread_create")) {
+        const char* error = getenv("FAIL_ERRNO");
+        return error ? atoi(error) : EAGAIN;
+    }
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    return next<Create>("pthread_create")(thread, attributes, routine, argument);
+}
+
+}

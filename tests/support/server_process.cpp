@@ -1,0 +1,167 @@
+#include "server_process.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string programPath(const std::string& name)
+{
+    return std::string(BIN_DIR) + "/" + name;
+}
+
+ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> environment)
+{
+    int input[2], output[2], error[2];
+    if (pipe(input) || pipe(output) || pipe(error))
+        abort();
+    childPid = fork();
+    if (childPid == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(error[1], 2);
+        for (int fd = 3; fd < 1024; fd++)
+            close(fd);
+        for (std::string& entry : environment)
+            putenv(entry.data());
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+    inputFd = input[1];
+    stdoutReader = std::thread(&ServerProcess::collect, this, output[0], std::ref(stdoutText));
+    stderrReader = std::thread(&ServerProcess::collect, this, error[0], std::ref(stderrText));
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (running()) {
+        kill(childPid, SIGKILL);
+        waitForExit();
+    }
+    closeInput();
+    stdoutReader.join();
+    stderrReader.join();
+}
+
+void ServerProcess::collect(int fd, std::string& into)
+{
+    char chunk[4096];
+    ssize_t length;
+    while ((length = read(fd, chunk, sizeof chunk)) > 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        into.append(chunk, length);
+        changed.notify_all();
+    }
+    close(fd);
+    std::lock_guard<std::mutex> lock(mutex);
+    closedStreams++;
+    changed.notify_all();
+}
+
+bool ServerProcess::waitUntilListening(bool udp, std::chrono::milliseconds timeout)
+{
+    // Ask the kernel, not the port: a probing connection would be the server's first client.
+    const char* table = udp ? "/proc/self/net/udp" : "/proc/self/net/tcp";
+    const std::string state = udp ? " 07 " : " 0A ";
+    auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        std::ifstream sockets(table);
+        std::string line;
+        while (std::getline(sockets, line))
+            if (line.find(":1F40 ") != std::string::npos && line.find(state) != std::string::npos)
+                return true;
+        if (!running())
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+bool ServerProcess::waitForText(const std::string& stream, const std::string& text,
+                                std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::string& collected = stream == "out" ? stdoutText : stderrText;
+    return changed.wait_for(lock, timeout,
+                            [&] { return collected.find(text) != std::string::npos; });
+}
+
+bool ServerProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout)
+{
+    return waitForText("out", text, timeout);
+}
+
+bool ServerProcess::waitForError(const std::string& text, std::chrono::milliseconds timeout)
+{
+    return waitForText("err", text, timeout);
+}
+
+std::string ServerProcess::output()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return stdoutText;
+}
+
+std::string ServerProcess::error()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return stderrText;
+}
+
+void ServerProcess::writeInput(const std::string& bytes)
+{
+    if (write(inputFd, bytes.data(), bytes.size()) < 0)
+        perror("write to child");
+}
+
+void ServerProcess::closeInput()
+{
+    if (inputFd >= 0)
+        close(inputFd);
+    inputFd = -1;
+}
+
+int ServerProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    while (exitStatus == -1 && Clock::now() < deadline) {
+        int status;
+        if (waitpid(childPid, &status, WNOHANG) == childPid) {
+            exitStatus = status;
+            // Let the readers take the last output before it is looked at.
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, 1s, [this] { return closedStreams == 2; });
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return exitStatus;
+}
+
+bool ServerProcess::running()
+{
+    return waitForExit(0ms) == -1;
+}
+
+int ServerProcess::threadCount()
+{
+    std::ifstream status("/proc/" + std::to_string(childPid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
+std::vector<std::string> failingCall(const std::string& call, int error)
+{
+    return {"LD_PRELOAD=" FAILING_CALLS_SHIM, "FAIL_CALL=" + call,
+            "FAIL_ERRNO=" + std::to_string(error),
+            // The shim is loaded before the sanitizer runtime in sanitizer builds.
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Path of a built program, e.g. programPath("quirrel").
+std::string programPath(const std::string& name);
+
+// A built program started as a child process with its standard streams on pipes.
+// Standard output and standard error are collected in the background.
+class ServerProcess {
+public:
+    // environment: extra NAME=VALUE entries, e.g. the failing-calls shim.
+    explicit ServerProcess(const std::string& program, std::vector<std::string> environment = {});
+    ~ServerProcess();
+
+    pid_t pid() const { return childPid; }
+
+    // Waits until the process listens on TCP (or has bound UDP) port 8000.
+    bool waitUntilListening(bool udp = false, std::chrono::milliseconds timeout = 5s);
+
+    // Waits until standard output (or error) holds text; false on timeout.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 5s);
+    bool waitForError(const std::string& text, std::chrono::milliseconds timeout = 5s);
+    std::string output();
+    std::string error();
+
+    void writeInput(const std::string& bytes);
+    void closeInput();
+
+    // Waits for the process to end: its wait status, or -1 on timeout.
+    int waitForExit(std::chrono::milliseconds timeout = 5s);
+    bool running();
+    int threadCount();
+
+private:
+    bool waitForText(const std::string& stream, const std::string& text,
+                     std::chrono::milliseconds timeout);
+    void collect(int fd, std::string& into);
+
+    pid_t childPid = -1;
+    int inputFd = -1;
+    int exitStatus = -1;
+    int closedStreams = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string stdoutText;
+    std::string stderrText;
+    std::thread stdoutReader;
+    std::thread stderrReader;
+};
+
+// The shim environment that makes the named call fail; see failing_calls.cpp.
+std::vector<std::string> failingCall(const std::string& call, int error = 5);
