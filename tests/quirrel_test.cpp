@@ -150,6 +150,11 @@ struct FailedCall {
     const char* line;  // how the failure line begins
 };
 
+void PrintTo(const FailedCall& failed, std::ostream* out)
+{
+    *out << failed.call;
+}
+
 class QuirrelFailureTest : public ::testing::TestWithParam<FailedCall> {};
 
 // Each case is a test of its own, so that each server has a fresh network namespace.
