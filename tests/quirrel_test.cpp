@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,13 +15,6 @@ namespace {
 class QuirrelTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.waitUntilListening()); }
-
-    // Sends bytes on a new connection and returns the echo.
-    std::string echoOf(int client, const std::string& bytes)
-    {
-        sendAll(client, bytes);
-        return receiveBytes(client, bytes.size());
-    }
 
     ServerProcess server{programPath("quirrel")};
 };
@@ -186,12 +178,8 @@ TEST_P(QuirrelFailureTest, EndsTheServerWithItsLineAnd99)
 
 TEST(QuirrelBindTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
 {
-    int holder = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(8000);
-    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address));
-    ASSERT_EQ(0, listen(holder, 1));
+    int holder = holdServerPort(SOCK_STREAM);
+    ASSERT_GE(holder, 0);
 
     ServerProcess server(programPath("quirrel"));
     int status = server.waitForExit();

@@ -6,19 +6,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-static sockaddr_in loopbackServer()
+static const unsigned short serverPort = 8000;
+
+// Port 8000 on the given IPv4 host address.
+static sockaddr_in serverPortOn(in_addr_t host)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(8000);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(serverPort);
+    address.sin_addr.s_addr = htonl(host);
     return address;
 }
 
 int connectTcp()
 {
     int client = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in server = loopbackServer();
+    sockaddr_in server = serverPortOn(INADDR_LOOPBACK);
     if (connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server) < 0) {
         close(client);
         return -1;
@@ -35,6 +38,12 @@ void sendAll(int socket, const std::string& bytes)
             return;
         sent += n;
     }
+}
+
+std::string echoOf(int socket, const std::string& bytes)
+{
+    sendAll(socket, bytes);
+    return receiveBytes(socket, bytes.size());
 }
 
 // Waits until socket is readable; false on timeout.
@@ -77,4 +86,42 @@ void resetConnection(int socket)
     linger abortive = {1, 0};
     setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
     close(socket);
+}
+
+int holdServerPort(int type)
+{
+    int holder = socket(AF_INET, type, 0);
+    sockaddr_in address = serverPortOn(INADDR_ANY);
+    if (bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 ||
+        (type == SOCK_STREAM && listen(holder, 1) < 0)) {
+        close(holder);
+        return -1;
+    }
+    return holder;
+}
+
+int openUdp()
+{
+    return socket(AF_INET, SOCK_DGRAM, 0);
+}
+
+void sendDatagram(int socket, const std::string& bytes)
+{
+    sockaddr_in server = serverPortOn(INADDR_LOOPBACK);
+    sendto(socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&server),
+           sizeof server);
+}
+
+std::optional<Datagram> receiveDatagram(int socket, std::chrono::milliseconds timeout)
+{
+    if (!readable(socket, std::chrono::steady_clock::now() + timeout))
+        return std::nullopt;
+    char bytes[65536];
+    sockaddr_in sender{};
+    socklen_t senderLength = sizeof sender;
+    ssize_t n = recvfrom(socket, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&sender),
+                         &senderLength);
+    if (n < 0)
+        return std::nullopt;
+    return Datagram{std::string(bytes, n), ntohs(sender.sin_port)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -10,6 +11,9 @@ int connectTcp();
 
 void sendAll(int socket, const std::string& bytes);
 
+// Sends bytes on a connection and returns as many bytes as come back.
+std::string echoOf(int socket, const std::string& bytes);
+
 // Reads until count bytes have arrived, the peer closes or the timeout passes.
 std::string receiveBytes(int socket, size_t count, std::chrono::milliseconds timeout = 5s);
 
@@ -18,3 +22,21 @@ bool peerCloses(int socket, std::chrono::milliseconds timeout = 5s);
 
 // Closes with a reset instead of an orderly close.
 void resetConnection(int socket);
+
+// A socket of the given type (SOCK_STREAM or SOCK_DGRAM) that holds port 8000 of every
+// interface, so that a server cannot bind it; -1 when the port is taken already.
+int holdServerPort(int type);
+
+// A UDP socket of its own for datagrams to and from 127.0.0.1:8000, or -1.
+int openUdp();
+
+// Sends bytes as one datagram to 127.0.0.1:8000.
+void sendDatagram(int socket, const std::string& bytes);
+
+struct Datagram {
+    std::string bytes;
+    unsigned short senderPort;
+};
+
+// The next datagram that reaches socket, or nothing when none comes within the timeout.
+std::optional<Datagram> receiveDatagram(int socket, std::chrono::milliseconds timeout = 5s);

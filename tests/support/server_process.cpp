@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +157,21 @@ int ServerProcess::threadCount()
         if (line.rfind("Threads:", 0) == 0)
             return std::stoi(line.substr(8));
     return -1;
+}
+
+std::chrono::milliseconds ServerProcess::cpuTime()
+{
+    std::ifstream stat("/proc/" + std::to_string(childPid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // User and kernel time are fields 14 and 15; the name, field 2, may hold blanks.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; skipped++)
+        fields >> field;
+    long userTicks = 0, kernelTicks = 0;
+    fields >> userTicks >> kernelTicks;
+    return std::chrono::milliseconds((userTicks + kernelTicks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 std::vector<std::string> failingCall(const std::string& call, int error)

@@ -39,6 +39,8 @@ public:
     int waitForExit(std::chrono::milliseconds timeout = 5s);
     bool running();
     int threadCount();
+    // Processor time used so far, in user and kernel mode together.
+    std::chrono::milliseconds cpuTime();
 
 private:
     bool waitForText(const std::string& stream, const std::string& text,
