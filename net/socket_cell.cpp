@@ -12,3 +12,12 @@ int takeSocket(void* cell)
     delete socketCell;
     return socket;
 }
+
+bool startSocketThread(ThreadRoutine routine, int socket, long& threadID)
+{
+    void* socketCell = newSocketCell(socket);
+    if (startThread(routine, socketCell, threadID))
+        return true;
+    takeSocket(socketCell);  // no thread will take it
+    return false;
+}

@@ -61,11 +61,8 @@ void serveNextClient(int listener, ThreadRoutine clientThread)
     sockaddr_in echoClntAddr;
     int client = acceptClient(listener, echoClntAddr);
     printf("Handling client %s\n", inet_ntoa(echoClntAddr.sin_addr));
-    void* socketCell = newSocketCell(client);
     long threadID;
-    if (!startThread(clientThread, socketCell, threadID)) {
-        takeSocket(socketCell);  // no thread will take it
+    if (!startSocketThread(clientThread, client, threadID))
         exitWithSocketError("thread create fail");
-    }
     printf("thread %ld\n", threadID);
 }
