@@ -1,0 +1,28 @@
+#include "udp_echo.h"
+
+#include "failure_exit.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+static const char receiveFailedMessage[] =
+    "\x8e\xf3\x90\x4d\x82\xc9\x8e\xb8\x94\x73";  // 受信に失敗
+static const char answerShortMessage[] =
+    "\x8e\xf3\x90\x4d\x81\x41\x91\x97\x90\x4d\x92\xb7\x95\x73\x88\xea\x92\x76";  // 受信、送信長不一致
+
+void echoDatagram(int socket)
+{
+    char buffer[datagramSize + 1];  // one more for the terminator
+    sockaddr_in echoClntAddr;
+    socklen_t cliLen = sizeof echoClntAddr;
+    sockaddr* sender = reinterpret_cast<sockaddr*>(&echoClntAddr);
+    int length = recvfrom(socket, buffer, datagramSize, 0, sender, &cliLen);
+    if (length < 0)
+        exitWithSocketError(receiveFailedMessage);
+    buffer[length] = '\0';
+    printf("%s: %s\n", inet_ntoa(echoClntAddr.sin_addr), buffer);
+    if (sendto(socket, buffer, length, MSG_NOSIGNAL, sender, sizeof echoClntAddr) != length)
+        exitWithSocketError(answerShortMessage);
+}

@@ -1,0 +1,19 @@
+// vintock: UDP echo server on port 8000 that answers every datagram to its sender.
+
+#include "console.h"
+#include "failure_exit.h"
+#include "japanese_messages.h"
+#include "tcp_listener.h"
+#include "udp_echo.h"
+
+#include <sys/socket.h>
+
+int main()
+{
+    failureExitCode = 1;
+    unbufferOutput();
+    int server = openSocket(SOCK_DGRAM, IPPROTO_UDP, socketFailedMessage);
+    bindServerAddress(server, bindFailedMessage);
+    for (;;)
+        echoDatagram(server);
+}

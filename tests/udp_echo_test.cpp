@@ -1,0 +1,199 @@
+// The datagram exchange as the UDP servers run it.
+
+#include "clients.h"
+#include "cp932.h"
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct UdpServer {
+    const char* program;
+    bool awaitsInput;  // a failure waits for one character on standard input
+};
+
+const UdpServer udpServers[] = {{"vintock", false}};
+
+void PrintTo(const UdpServer& server, std::ostream* out)
+{
+    *out << server.program;
+}
+
+std::string serverName(const ::testing::TestParamInfo<UdpServer>& info)
+{
+    return info.param.program;
+}
+
+// What the server printed for datagrams, without a thread line, which may come
+// before or after the first datagram's line.
+std::string datagramLines(ServerProcess& server)
+{
+    return std::regex_replace(server.output(), std::regex("with thread [0-9]+\n"), "");
+}
+
+// Checks how the server ends once its failure line is out: with exit code 1, and only
+// after a character has arrived on standard input when its form waits for one.
+void expectEndsWithCode1(ServerProcess& server, bool awaitsInput)
+{
+    ASSERT_TRUE(server.waitForError("\n")) << "no failure line";
+    if (awaitsInput) {
+        EXPECT_EQ(-1, server.waitForExit(300ms)) << "ended before any input";
+        server.writeInput("x");
+    }
+    int status = server.waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+}
+
+class UdpEchoTest : public ::testing::TestWithParam<UdpServer> {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.waitUntilListening(true)); }
+
+    ServerProcess server{programPath(GetParam().program)};
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothServers, UdpEchoTest, ::testing::ValuesIn(udpServers), serverName);
+
+TEST_P(UdpEchoTest, AnswersEachDatagramFromPort8000AndPrintsItAfterTheSenderAddress)
+{
+    struct Case {
+        std::string sent;
+        std::string answer;
+        std::string printed;
+    };
+    const std::string full(64, 'a');
+    const Case cases[] = {
+        {"", "", ""},
+        {full, full, full},
+        {"ab\0cd"s, "ab\0cd"s, "ab"},
+        {"100%s%n", "100%s%n", "100%s%n"},
+        // Longer than a receive takes: its first 64 bytes, and the server goes on.
+        {std::string(64, 'b') + std::string(36, 'c'), std::string(64, 'b'),
+         std::string(64, 'b')},
+    };
+    int client = openUdp();
+    std::string lines;
+    for (const Case& c : cases) {
+        sendDatagram(client, c.sent);
+        std::optional<Datagram> answer = receiveDatagram(client);
+        ASSERT_TRUE(answer) << "no answer to " << c.sent.size() << " bytes";
+        EXPECT_EQ(c.answer, answer->bytes);
+        EXPECT_EQ(8000, answer->senderPort);
+        lines += "127.0.0.1: " + c.printed + "\n";
+    }
+    close(client);
+    EXPECT_TRUE(server.waitForOutput(lines));
+    EXPECT_EQ(lines, datagramLines(server));
+    EXPECT_EQ("", server.error());
+    EXPECT_TRUE(server.running());
+}
+
+TEST_P(UdpEchoTest, SeveralSendersAreEachAnsweredAtTheirOwnPortInOrderOfArrival)
+{
+    const int senders = 3, rounds = 2;
+    int clients[senders];
+    std::string lines;
+    for (int& client : clients)
+        client = openUdp();
+    for (int round = 0; round < rounds; round++)
+        for (int sender = 0; sender < senders; sender++) {
+            std::string message = "sender " + std::to_string(sender) + " round " +
+                                  std::to_string(round);
+            sendDatagram(clients[sender], message);
+            lines += "127.0.0.1: " + message + "\n";
+        }
+    for (int round = 0; round < rounds; round++)
+        for (int sender = 0; sender < senders; sender++) {
+            std::optional<Datagram> answer = receiveDatagram(clients[sender]);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ("sender " + std::to_string(sender) + " round " + std::to_string(round),
+                      answer->bytes);
+        }
+    for (int client : clients) {
+        EXPECT_FALSE(receiveDatagram(client, 100ms)) << "an answer meant for another sender";
+        close(client);
+    }
+    EXPECT_TRUE(server.waitForOutput(lines));
+    EXPECT_EQ(lines, datagramLines(server));
+}
+
+namespace {
+
+struct FailedCall {
+    const char* call;
+    int error;  // 0: the call reports no error, so any code may follow the message
+    bool needsDatagram;
+    const char* message;
+    size_t messageBytes;  // in code page 932
+};
+
+const FailedCall failedCalls[] = {
+    {"socket", 97, false, "ソケット生成に失敗", 18},
+    {"recvfrom", 5, false, "受信に失敗", 10},
+    {"sendto", 105, true, "受信、送信長不一致", 18},
+    {"sendto:short", 0, true, "受信、送信長不一致", 18},
+};
+
+void PrintTo(const FailedCall& failed, std::ostream* out)
+{
+    *out << failed.call;
+}
+
+class UdpFailureTest : public ::testing::TestWithParam<std::tuple<UdpServer, FailedCall>> {};
+
+}  // namespace
+
+// Each case is a test of its own, so that each server has a fresh network namespace.
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, UdpFailureTest,
+    ::testing::Combine(::testing::ValuesIn(udpServers), ::testing::ValuesIn(failedCalls)),
+    [](const auto& info) {
+        std::string call = std::get<1>(info.param).call;
+        std::string name = call == "sendto:short" ? "short_sendto" : call;
+        return std::get<0>(info.param).program + "_"s + name;
+    });
+
+TEST_P(UdpFailureTest, WritesItsJapaneseLineAndEndsWithCode1)
+{
+    auto [udpServer, failed] = GetParam();
+    ServerProcess server(programPath(udpServer.program), failingCall(failed.call, failed.error));
+    if (failed.needsDatagram) {
+        ASSERT_TRUE(server.waitUntilListening(true));
+        int client = openUdp();
+        sendDatagram(client, "ping");
+        close(client);
+    }
+    expectEndsWithCode1(server, udpServer.awaitsInput);
+    std::string line = cp932(failed.message) + ": ";
+    if (failed.error != 0)
+        line += std::to_string(failed.error) + "\n";
+    EXPECT_EQ(0u, server.error().rfind(line, 0)) << server.error();
+    EXPECT_EQ(failed.messageBytes, server.error().find(": "));
+}
+
+namespace {
+
+class UdpBindTest : public ::testing::TestWithParam<UdpServer> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothServers, UdpBindTest, ::testing::ValuesIn(udpServers), serverName);
+
+TEST_P(UdpBindTest, PortAlreadyTakenWritesBindFailed98AndEndsWithCode1)
+{
+    int holder = holdServerPort(SOCK_DGRAM);
+    ASSERT_GE(holder, 0);
+    ServerProcess server(programPath(GetParam().program));
+    expectEndsWithCode1(server, GetParam().awaitsInput);
+    EXPECT_EQ(cp932("バインドに失敗") + ": 98\n", server.error());
+    close(holder);
+}
