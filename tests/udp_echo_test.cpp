@@ -1,4 +1,5 @@
-// The datagram exchange as the UDP servers run it.
+// The datagram exchange as both UDP servers run it: vintock on its only thread, skarrow on
+// its receiving thread.
 
 #include "clients.h"
 #include "cp932.h"
@@ -20,7 +21,7 @@ struct UdpServer {
     bool awaitsInput;  // a failure waits for one character on standard input
 };
 
-const UdpServer udpServers[] = {{"vintock", false}};
+const UdpServer udpServers[] = {{"vintock", false}, {"skarrow", true}};
 
 void PrintTo(const UdpServer& server, std::ostream* out)
 {
@@ -32,10 +33,12 @@ std::string serverName(const ::testing::TestParamInfo<UdpServer>& info)
     return info.param.program;
 }
 
-// What the server printed for datagrams, without a thread line, which may come
-// before or after the first datagram's line.
-std::string datagramLines(ServerProcess& server)
+// What the server printed for datagrams once the last of the expected lines is out,
+// without skarrow's thread line, which may come before or between them.
+std::string datagramLines(ServerProcess& server, const std::string& expected)
 {
+    std::string lastLine = expected.substr(expected.rfind('\n', expected.size() - 2) + 1);
+    EXPECT_TRUE(server.waitForOutput(lastLine)) << server.output();
     return std::regex_replace(server.output(), std::regex("with thread [0-9]+\n"), "");
 }
 
@@ -91,8 +94,7 @@ TEST_P(UdpEchoTest, AnswersEachDatagramFromPort8000AndPrintsItAfterTheSenderAddr
         lines += "127.0.0.1: " + c.printed + "\n";
     }
     close(client);
-    EXPECT_TRUE(server.waitForOutput(lines));
-    EXPECT_EQ(lines, datagramLines(server));
+    EXPECT_EQ(lines, datagramLines(server, lines));
     EXPECT_EQ("", server.error());
     EXPECT_TRUE(server.running());
 }
@@ -122,8 +124,7 @@ TEST_P(UdpEchoTest, SeveralSendersAreEachAnsweredAtTheirOwnPortInOrderOfArrival)
         EXPECT_FALSE(receiveDatagram(client, 100ms)) << "an answer meant for another sender";
         close(client);
     }
-    EXPECT_TRUE(server.waitForOutput(lines));
-    EXPECT_EQ(lines, datagramLines(server));
+    EXPECT_EQ(lines, datagramLines(server, lines));
 }
 
 namespace {

@@ -1,0 +1,35 @@
+// skarrow: UDP echo server on port 8000 that answers every datagram on a second thread.
+
+#include "console.h"
+#include "failure_exit.h"
+#include "japanese_messages.h"
+#include "socket_cell.h"
+#include "tcp_listener.h"
+#include "udp_echo.h"
+
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+static int receiveThread(void* cell)
+{
+    int server = takeSocket(cell);
+    for (;;)
+        echoDatagram(server);
+}
+
+int main()
+{
+    failureExitCode = 1;
+    failureExitAwaitsInput = true;
+    unbufferOutput();
+    int server = openSocket(SOCK_DGRAM, IPPROTO_UDP, socketFailedMessage);
+    bindServerAddress(server, bindFailedMessage);
+    long threadID;
+    if (!startSocketThread(receiveThread, server, threadID))
+        exitWithSocketError("pthread_create() failed");
+    printf("with thread %ld\n", threadID);
+    // The receiving thread does all the work; this one only keeps the process alive.
+    for (;;)
+        pause();
+}
