@@ -1,0 +1,195 @@
+#include "clients.h"
+#include "cp932.h"
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string accepted = "Accepted 127.0.0.1\n";
+const std::string closed = "Closed\n";
+
+class PendrithTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.waitUntilListening()); }
+
+    ServerProcess server{programPath("pendrith")};
+};
+
+}  // namespace
+
+TEST_F(PendrithTest, PrintsNothingBeforeTheFirstClientThenAcceptedBeforeAnythingIsRead)
+{
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ("", server.output());
+    int client = connectTcp();
+    ASSERT_TRUE(server.waitForOutput(accepted));
+    EXPECT_EQ("hello", echoOf(client, "hello"));
+    close(client);
+    ASSERT_TRUE(server.waitForOutput(closed));
+    EXPECT_EQ(accepted + "Received: hello\n" + closed, server.output());
+}
+
+TEST_F(PendrithTest, PrintsEachChunkAsAReceivedLineAndEchoesItWhole)
+{
+    struct Case {
+        std::string sent;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"", ""},  // a client that closes without sending
+        {std::string(32, 'a'), "Received: " + std::string(32, 'a') + "\n"},
+        {"ab\0cd"s, "Received: ab\n"},
+        {"hi\n", "Received: hi\n\n"},
+        {"100%s%n", "Received: 100%s%n\n"},
+    };
+    std::string transcript;
+    for (const Case& c : cases) {
+        int client = connectTcp();
+        EXPECT_EQ(c.sent, echoOf(client, c.sent));
+        close(client);
+        transcript += accepted + c.printed + closed;
+        EXPECT_TRUE(server.waitForOutput(transcript)) << server.output();
+    }
+    EXPECT_EQ(transcript, server.output());
+}
+
+TEST_F(PendrithTest, LongMessageComesBackWholeAndIsPrintedInChunksOfAtMost32)
+{
+    std::string message;
+    for (int i = 0; i < 99; i++)
+        message += static_cast<char>('A' + i % 26);
+    message += '!';
+    int client = connectTcp();
+    EXPECT_EQ(message, echoOf(client, message));
+    close(client);
+    ASSERT_TRUE(server.waitForOutput(closed));
+
+    std::string printed = server.output();
+    std::regex chunkLine("Received: ([^\n]{1,32})\n");
+    std::string joined;
+    for (auto line = std::sregex_iterator(printed.begin(), printed.end(), chunkLine);
+         line != std::sregex_iterator(); ++line)
+        joined += (*line)[1];
+    EXPECT_EQ(message, joined);
+    EXPECT_EQ(accepted + closed, std::regex_replace(printed, chunkLine, "")) << printed;
+}
+
+TEST_F(PendrithTest, SecondClientIsServedOnlyAfterTheFirstHasClosed)
+{
+    int first = connectTcp();
+    EXPECT_EQ("one", echoOf(first, "one"));
+    int second = connectTcp();
+    sendAll(second, "early");
+    EXPECT_EQ("", receiveBytes(second, 5, 300ms)) << "served while the first client was";
+    EXPECT_EQ("two", echoOf(first, "two"));
+    close(first);
+
+    EXPECT_EQ("early", receiveBytes(second, 5));
+    EXPECT_EQ("late", echoOf(second, "late"));
+    close(second);
+    std::string transcript = accepted + "Received: one\nReceived: two\n" + closed + accepted +
+                             "Received: early\nReceived: late\n" + closed;
+    EXPECT_TRUE(server.waitForOutput(transcript)) << server.output();
+    EXPECT_EQ(transcript, server.output());
+}
+
+TEST_F(PendrithTest, ResetConnectionPrintsClosedAndTheNextClientIsServed)
+{
+    int reset = connectTcp();
+    EXPECT_EQ("x", echoOf(reset, "x"));
+    resetConnection(reset);
+    int next = connectTcp();
+    EXPECT_EQ("still here", echoOf(next, "still here"));
+    close(next);
+    std::string transcript =
+        accepted + "Received: x\n" + closed + accepted + "Received: still here\n" + closed;
+    EXPECT_TRUE(server.waitForOutput(transcript)) << server.output();
+    EXPECT_EQ("", server.error());
+}
+
+TEST_F(PendrithTest, EchoToAPeerThatHasGoneEndsTheServerWith99NotASignal)
+{
+    // The client is gone before its second chunk is echoed: the echo of the first one
+    // meets a closed socket, which answers with a reset.
+    int client = connectTcp();
+    sendAll(client, std::string(40, 'g'));
+    close(client);
+    int status = server.waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(99, WEXITSTATUS(status));
+    std::string line = server.error();
+    std::string message = cp932("送信と受信バイト数不一致") + ": ";
+    EXPECT_TRUE(line == message + "32\n" || line == message + "104\n") << line;
+}
+
+namespace {
+
+struct FailedCall {
+    const char* call;
+    int error;  // 0: the call reports no error, so any code may follow the message
+    bool needsClient;
+    const char* message;
+};
+
+void PrintTo(const FailedCall& failed, std::ostream* out)
+{
+    *out << failed.call;
+}
+
+class PendrithFailureTest : public ::testing::TestWithParam<FailedCall> {};
+
+}  // namespace
+
+// Each case is a test of its own, so that each server has a fresh network namespace.
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, PendrithFailureTest,
+    ::testing::Values(FailedCall{"socket", 97, false, "ソケット生成に失敗"},
+                      FailedCall{"listen", 98, false, "リッスン起動に失敗"},
+                      FailedCall{"accept", 24, false, "アクセプトに失敗"},
+                      FailedCall{"sendto", 104, true, "送信と受信バイト数不一致"},
+                      FailedCall{"sendto:short", 0, true, "送信と受信バイト数不一致"}),
+    [](const auto& info) {
+        std::string name = info.param.call;
+        return name == "sendto:short" ? "short_sendto" : name;
+    });
+
+TEST_P(PendrithFailureTest, EndsTheServerWithItsJapaneseLineAnd99)
+{
+    const FailedCall& failed = GetParam();
+    ServerProcess server(programPath("pendrith"), failingCall(failed.call, failed.error));
+    int client = -1;
+    if (failed.needsClient) {
+        ASSERT_TRUE(server.waitUntilListening());
+        client = connectTcp();
+        sendAll(client, "ping");
+    }
+    int status = server.waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
+    std::string line = cp932(failed.message) + ": ";
+    if (failed.error != 0)
+        line += std::to_string(failed.error) + "\n";
+    EXPECT_EQ(0u, server.error().rfind(line, 0)) << server.error();
+    if (failed.needsClient) {
+        EXPECT_EQ(accepted + "Received: ping\n", server.output()) << "printed before the echo";
+        close(client);
+    }
+}
+
+TEST(PendrithBindTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
+{
+    int holder = holdServerPort(SOCK_STREAM);
+    ASSERT_GE(holder, 0);
+    ServerProcess server(programPath("pendrith"));
+    int status = server.waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
+    EXPECT_EQ(cp932("バインドに失敗") + ": 98\n", server.error());
+    close(holder);
+}
