@@ -1,5 +1,6 @@
 #include "clients.h"
 #include "cp932.h"
+#include "failed_call.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +118,7 @@ TEST_F(PendrithTest, ResetConnectionPrintsClosedAndTheNextClientIsServed)
 
 TEST_F(PendrithTest, EchoToAPeerThatHasGoneEndsTheServerWith99NotASignal)
 {
-    // The client is gone before its second chunk is echoed: the echo of the first one
-    // meets a closed socket, which answers with a reset.
-    int client = connectTcp();
-    sendAll(client, std::string(40, 'g'));
-    close(client);
+    sendAndVanish();
     int status = server.waitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(99, WEXITSTATUS(status));
@@ -131,18 +128,6 @@ TEST_F(PendrithTest, EchoToAPeerThatHasGoneEndsTheServerWith99NotASignal)
 }
 
 namespace {
-
-struct FailedCall {
-    const char* call;
-    int error;  // 0: the call reports no error, so any code may follow the message
-    bool needsClient;
-    const char* message;
-};
-
-void PrintTo(const FailedCall& failed, std::ostream* out)
-{
-    *out << failed.call;
-}
 
 class PendrithFailureTest : public ::testing::TestWithParam<FailedCall> {};
 
@@ -156,10 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedCall{"accept", 24, false, "アクセプトに失敗"},
                       FailedCall{"sendto", 104, true, "送信と受信バイト数不一致"},
                       FailedCall{"sendto:short", 0, true, "送信と受信バイト数不一致"}),
-    [](const auto& info) {
-        std::string name = info.param.call;
-        return name == "sendto:short" ? "short_sendto" : name;
-    });
+    [](const auto& info) { return caseName(info.param); });
 
 TEST_P(PendrithFailureTest, EndsTheServerWithItsJapaneseLineAnd99)
 {
@@ -173,10 +155,7 @@ TEST_P(PendrithFailureTest, EndsTheServerWithItsJapaneseLineAnd99)
     }
     int status = server.waitForExit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
-    std::string line = cp932(failed.message) + ": ";
-    if (failed.error != 0)
-        line += std::to_string(failed.error) + "\n";
-    EXPECT_EQ(0u, server.error().rfind(line, 0)) << server.error();
+    EXPECT_EQ(0u, server.error().rfind(lineStart(failed), 0)) << server.error();
     if (failed.needsClient) {
         EXPECT_EQ(accepted + "Received: ping\n", server.output()) << "printed before the echo";
         close(client);

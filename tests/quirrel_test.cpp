@@ -1,4 +1,5 @@
 #include "clients.h"
+#include "failed_call.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -123,11 +124,7 @@ TEST_F(QuirrelTest, ResetConnectionEndsOnlyThatConnection)
 
 TEST_F(QuirrelTest, EchoToAPeerThatHasGoneEndsTheServerWith99NotASignal)
 {
-    // The client is gone before its second chunk is echoed: the echo of the first one
-    // meets a closed socket, which answers with a reset.
-    int client = connectTcp();
-    sendAll(client, std::string(40, 'g'));
-    close(client);
+    sendAndVanish();
     int status = server.waitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(99, WEXITSTATUS(status));
@@ -135,33 +132,18 @@ TEST_F(QuirrelTest, EchoToAPeerThatHasGoneEndsTheServerWith99NotASignal)
         << server.error();
 }
 
-struct FailedCall {
-    const char* call;
-    int error;
-    bool needsClient;
-    const char* line;  // how the failure line begins
-};
-
-void PrintTo(const FailedCall& failed, std::ostream* out)
-{
-    *out << failed.call;
-}
-
 class QuirrelFailureTest : public ::testing::TestWithParam<FailedCall> {};
 
 // Each case is a test of its own, so that each server has a fresh network namespace.
 INSTANTIATE_TEST_SUITE_P(
     EachCall, QuirrelFailureTest,
-    ::testing::Values(FailedCall{"socket", 97, false, "socket failed: 97\n"},
-                      FailedCall{"listen", 98, false, "listen failed: 98\n"},
-                      FailedCall{"accept", 24, false, "accept failed: 24\n"},
-                      FailedCall{"pthread_create", 11, true, "thread create fail: 11\n"},
-                      FailedCall{"send", 104, true, "send() failed: 104\n"},
-                      FailedCall{"send:short", 0, true, "send() failed: "}),
-    [](const auto& info) {
-        std::string name = info.param.call;
-        return name == "send:short" ? "short_send" : name;
-    });
+    ::testing::Values(FailedCall{"socket", 97, false, "socket failed"},
+                      FailedCall{"listen", 98, false, "listen failed"},
+                      FailedCall{"accept", 24, false, "accept failed"},
+                      FailedCall{"pthread_create", 11, true, "thread create fail"},
+                      FailedCall{"send", 104, true, "send() failed"},
+                      FailedCall{"send:short", 0, true, "send() failed"}),
+    [](const auto& info) { return caseName(info.param); });
 
 TEST_P(QuirrelFailureTest, EndsTheServerWithItsLineAnd99)
 {
@@ -173,7 +155,7 @@ TEST_P(QuirrelFailureTest, EndsTheServerWithItsLineAnd99)
     }
     int status = server.waitForExit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
-    EXPECT_EQ(0u, server.error().rfind(failed.line, 0)) << server.error();
+    EXPECT_EQ(0u, server.error().rfind(lineStart(failed), 0)) << server.error();
 }
 
 TEST(QuirrelBindTest, PortAlreadyTakenEndsTheServerWithBindFailed98)

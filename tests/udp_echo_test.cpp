@@ -3,10 +3,12 @@
 
 #include "clients.h"
 #include "cp932.h"
+#include "failed_call.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -129,25 +131,16 @@ TEST_P(UdpEchoTest, SeveralSendersAreEachAnsweredAtTheirOwnPortInOrderOfArrival)
 
 namespace {
 
-struct FailedCall {
-    const char* call;
-    int error;  // 0: the call reports no error, so any code may follow the message
-    bool needsDatagram;
-    const char* message;
-    size_t messageBytes;  // in code page 932
-};
-
 const FailedCall failedCalls[] = {
-    {"socket", 97, false, "ソケット生成に失敗", 18},
-    {"recvfrom", 5, false, "受信に失敗", 10},
-    {"sendto", 105, true, "受信、送信長不一致", 18},
-    {"sendto:short", 0, true, "受信、送信長不一致", 18},
+    {"socket", 97, false, "ソケット生成に失敗"},
+    {"recvfrom", 5, false, "受信に失敗"},
+    {"sendto", 105, true, "受信、送信長不一致"},
+    {"sendto:short", 0, true, "受信、送信長不一致"},
 };
 
-void PrintTo(const FailedCall& failed, std::ostream* out)
-{
-    *out << failed.call;
-}
+// The messages' lengths in code page 932, as the servers write them.
+const std::map<std::string, size_t> messageBytes = {
+    {"ソケット生成に失敗", 18}, {"バインドに失敗", 14}, {"受信に失敗", 10}, {"受信、送信長不一致", 18}};
 
 class UdpFailureTest : public ::testing::TestWithParam<std::tuple<UdpServer, FailedCall>> {};
 
@@ -158,27 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
     EachCall, UdpFailureTest,
     ::testing::Combine(::testing::ValuesIn(udpServers), ::testing::ValuesIn(failedCalls)),
     [](const auto& info) {
-        std::string call = std::get<1>(info.param).call;
-        std::string name = call == "sendto:short" ? "short_sendto" : call;
-        return std::get<0>(info.param).program + "_"s + name;
+        return std::get<0>(info.param).program + "_"s + caseName(std::get<1>(info.param));
     });
 
 TEST_P(UdpFailureTest, WritesItsJapaneseLineAndEndsWithCode1)
 {
     auto [udpServer, failed] = GetParam();
     ServerProcess server(programPath(udpServer.program), failingCall(failed.call, failed.error));
-    if (failed.needsDatagram) {
+    if (failed.needsClient) {
         ASSERT_TRUE(server.waitUntilListening(true));
         int client = openUdp();
         sendDatagram(client, "ping");
         close(client);
     }
     expectEndsWithCode1(server, udpServer.awaitsInput);
-    std::string line = cp932(failed.message) + ": ";
-    if (failed.error != 0)
-        line += std::to_string(failed.error) + "\n";
-    EXPECT_EQ(0u, server.error().rfind(line, 0)) << server.error();
-    EXPECT_EQ(failed.messageBytes, server.error().find(": "));
+    EXPECT_EQ(0u, server.error().rfind(lineStart(failed), 0)) << server.error();
+    EXPECT_EQ(messageBytes.at(failed.message), server.error().find(": "));
 }
 
 namespace {
@@ -196,5 +184,6 @@ TEST_P(UdpBindTest, PortAlreadyTakenWritesBindFailed98AndEndsWithCode1)
     ServerProcess server(programPath(GetParam().program));
     expectEndsWithCode1(server, GetParam().awaitsInput);
     EXPECT_EQ(cp932("バインドに失敗") + ": 98\n", server.error());
+    EXPECT_EQ(messageBytes.at("バインドに失敗"), server.error().find(": "));
     close(holder);
 }

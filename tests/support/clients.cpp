@@ -88,6 +88,13 @@ void resetConnection(int socket)
     close(socket);
 }
 
+void sendAndVanish()
+{
+    int client = connectTcp();
+    sendAll(client, std::string(40, 'g'));  // a chunk is 32 bytes at most
+    close(client);
+}
+
 int holdServerPort(int type)
 {
     int holder = socket(AF_INET, type, 0);

@@ -23,6 +23,10 @@ bool peerCloses(int socket, std::chrono::milliseconds timeout = 5s);
 // Closes with a reset instead of an orderly close.
 void resetConnection(int socket);
 
+// Connects, sends more than one chunk and closes before anything comes back: the echo of
+// the first chunk meets a closed socket, which answers with a reset, so a later echo fails.
+void sendAndVanish();
+
 // A socket of the given type (SOCK_STREAM or SOCK_DGRAM) that holds port 8000 of every
 // interface, so that a server cannot bind it; -1 when the port is taken already.
 int holdServerPort(int type);
