@@ -48,10 +48,12 @@ TEST_F(QuirrelTest, EchoesEachChunkWholeAndPrintsItsTextAsALine)
         {"hi\n", "hi\n\n"},
         {"100%s%n", "100%s%n\n"},
     };
+    int clients = 0;
     for (const Case& c : cases) {
         int client = connectTcp();
+        // Its thread line first: printed while the chunk is, it could fall inside its line.
+        EXPECT_TRUE(server.waitForOutput("thread ", ++clients)) << server.output();
         EXPECT_EQ(c.sent, echoOf(client, c.sent));
-        EXPECT_TRUE(server.waitForOutput("thread ")) << server.output();
         EXPECT_TRUE(server.waitForOutput(c.printed)) << server.output();
         close(client);
     }

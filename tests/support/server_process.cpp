@@ -83,23 +83,39 @@ bool ServerProcess::waitUntilListening(bool udp, std::chrono::milliseconds timeo
     return false;
 }
 
-bool ServerProcess::waitForText(const std::string& stream, const std::string& text,
+// How many times text stands in collected, without overlaps.
+static int occurrences(const std::string& collected, const std::string& text)
+{
+    int found = 0;
+    for (size_t at = collected.find(text); at != std::string::npos;
+         at = collected.find(text, at + text.size()))
+        found++;
+    return found;
+}
+
+bool ServerProcess::waitForText(const std::string& stream, const std::string& text, int count,
                                 std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(mutex);
     const std::string& collected = stream == "out" ? stdoutText : stderrText;
     return changed.wait_for(lock, timeout,
-                            [&] { return collected.find(text) != std::string::npos; });
+                            [&] { return occurrences(collected, text) >= count; });
 }
 
 bool ServerProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout)
 {
-    return waitForText("out", text, timeout);
+    return waitForText("out", text, 1, timeout);
 }
 
 bool ServerProcess::waitForError(const std::string& text, std::chrono::milliseconds timeout)
 {
-    return waitForText("err", text, timeout);
+    return waitForText("err", text, 1, timeout);
+}
+
+bool ServerProcess::waitForOutput(const std::string& text, int count,
+                                  std::chrono::milliseconds timeout)
+{
+    return waitForText("out", text, count, timeout);
 }
 
 std::string ServerProcess::output()

@@ -29,6 +29,8 @@ public:
     // Waits until standard output (or error) holds text; false on timeout.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 5s);
     bool waitForError(const std::string& text, std::chrono::milliseconds timeout = 5s);
+    // Waits until standard output holds text count times or more; false on timeout.
+    bool waitForOutput(const std::string& text, int count, std::chrono::milliseconds timeout = 5s);
     std::string output();
     std::string error();
 
@@ -43,7 +45,7 @@ public:
     std::chrono::milliseconds cpuTime();
 
 private:
-    bool waitForText(const std::string& stream, const std::string& text,
+    bool waitForText(const std::string& stream, const std::string& text, int count,
                      std::chrono::milliseconds timeout);
     void collect(int fd, std::string& into);
 
