@@ -3,7 +3,7 @@
 #include "socket_layer.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <unistd.h>
 
 int failureExitCode = 99;
 bool failureExitAwaitsInput = false;
@@ -14,5 +14,9 @@ void exitWithSocketError(const char* message)
     fprintf(stderr, "%s: %d\n", message, error);
     if (failureExitAwaitsInput)
         getchar();
-    exit(failureExitCode);
+    // Other threads run on until the process ends, so no at-exit handler may tear down
+    // what they still use (a scene server's main thread would draw on through GLUT's
+    // clean-up and crash): only the buffered output is written first.
+    fflush(nullptr);
+    _exit(failureExitCode);
 }

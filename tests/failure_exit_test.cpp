@@ -120,6 +120,18 @@ TEST(FailureExitTest, FlushesWhatStandardOutputHeld)
     EXPECT_EQ(99, ended.exitCode);
 }
 
+TEST(FailureExitTest, EndsWithoutRunningAtExitHandlers)
+{
+    // Another thread may still be using what such a handler tears down.
+    Ended ended = runChild([] {
+        atexit([] { printf("torn down"); });
+        errno = 0;
+        exitWithSocketError("send() failed");
+    });
+    EXPECT_EQ("", ended.output);
+    EXPECT_EQ(99, ended.exitCode);
+}
+
 TEST(FailureExitTest, FailureOnASecondThreadEndsTheProcessWithThatThreadsError)
 {
     Ended ended = runChild([] {
