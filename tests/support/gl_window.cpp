@@ -17,6 +17,9 @@ bool openTestWindow()
         return true;
     if (!getenv("DISPLAY"))
         return false;
+    // Mesa then draws on this thread alone: the work of its rasterizer threads would be
+    // hidden from the thread checker.
+    setenv("LP_NUM_THREADS", "0", 0);
     int argc = 1;
     char name[] = "window_test";
     char* argv[] = {name, nullptr};
