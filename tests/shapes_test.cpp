@@ -1,5 +1,8 @@
+#include "gl_window.h"
+#include "reshape_window.h"
 #include "shapes.h"
-#include "test_window.h"
+
+#include <gtest/gtest.h>
 
 #include <GL/glu.h>
 #include <array>
@@ -10,22 +13,8 @@ namespace {
 using Matrix = std::array<float, 16>;
 using Colour = std::array<float, 4>;
 
-// The shapes never free their parts, so each test frees those of the shapes it makes.
-template <typename Shape>
-void release(Shape& shape)
-{
-    delete shape.material;
-}
-
-void release(Cylinder& cylinder)
-{
-    delete cylinder.material;
-    if (cylinder.quadric)
-        gluDeleteQuadric(cylinder.quadric);
-}
-
 // Lit as the shape scene is lit, by light 0 shining from behind the eye, which looks
-// down -z at a point 5 units away.
+// down -z at a point 5 units away, on white. What a test changes is undone after it.
 class ShapeTest : public WindowTest {
 protected:
     void SetUp() override
@@ -33,24 +22,56 @@ protected:
         WindowTest::SetUp();
         if (IsSkipped())
             return;
-        glMatrixMode(GL_PROJECTION);
-        gluPerspective(30, double(windowWidth) / windowHeight, 0.1, 200);
-        glMatrixMode(GL_MODELVIEW);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        reshapeWindow(testWindowWidth, testWindowHeight);
         const float fromEye[] = {0, 0, 1, 0};
         glLightfv(GL_LIGHT0, GL_POSITION, fromEye);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_NORMALIZE);
         glEnable(GL_LIGHT0);
         glEnable(GL_LIGHTING);
+        glClearColor(1, 1, 1, 1);
+        clear();
         glTranslatef(0, 0, -5);
     }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            glPopAttrib();
+    }
+
+    static void clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 };
 
+bool isWhite(Pixel pixel)
+{
+    return pixel.red == 255 && pixel.green == 255 && pixel.blue == 255;
+}
+
+// The pixels that the shape drew on the white background.
+std::vector<Pixel> drawnPixels()
+{
+    Frame frame = readBackBuffer();
+    std::vector<Pixel> drawn;
+    for (int y = 0; y < frame.height; y++)
+        for (int x = 0; x < frame.width; x++)
+            if (!isWhite(frame.at(x, y)))
+                drawn.push_back(frame.at(x, y));
+    return drawn;
+}
+
+Pixel middlePixel()
+{
+    return readBackBuffer().at(testWindowWidth / 2, testWindowHeight / 2);
+}
+
 const GLenum capabilities[] = {
-    GL_LIGHTING,    GL_LIGHT0,      GL_LIGHT1,        GL_DEPTH_TEST,
-    GL_NORMALIZE,   GL_COLOR_MATERIAL, GL_CULL_FACE,  GL_BLEND,
-    GL_TEXTURE_2D,  GL_RESCALE_NORMAL, GL_AUTO_NORMAL, GL_POLYGON_OFFSET_FILL,
-    GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY};
+    GL_LIGHTING,      GL_LIGHT0,          GL_LIGHT1,      GL_DEPTH_TEST,
+    GL_NORMALIZE,     GL_COLOR_MATERIAL,  GL_CULL_FACE,   GL_BLEND,
+    GL_TEXTURE_2D,    GL_RESCALE_NORMAL,  GL_AUTO_NORMAL, GL_POLYGON_OFFSET_FILL,
+    GL_VERTEX_ARRAY,  GL_NORMAL_ARRAY,    GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY,
+};
 
 std::vector<bool> enabledCapabilities()
 {
@@ -113,7 +134,6 @@ void expectDrawSetsOnlyItsMaterial(Shape& shape)
         EXPECT_EQ(shape.shininess, materialOf(face, GL_SHININESS)[0]);
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-    release(shape);
 }
 
 // Stands the cylinder's axis upright through the middle of the window.
@@ -127,9 +147,6 @@ int brightness(Pixel pixel)
 {
     return pixel.red + pixel.green + pixel.blue;
 }
-
-const int middleX = windowWidth / 2;
-const int middleY = windowHeight / 2;
 
 }  // namespace
 
@@ -155,21 +172,19 @@ TEST_F(ShapeTest, WireOneDrawsTheWirePrimitiveAnyOtherValueTheSolidOne)
 {
     for (bool isCube : {true, false}) {
         SCOPED_TRACE(isCube ? "cube" : "sphere");
-        std::vector<std::vector<Pixel>> pictures;
-        std::vector<int> drawn;
+        std::vector<std::vector<unsigned char>> pictures;
+        std::vector<size_t> drawn;
         for (int wire : {1, 0, 2, -1}) {
-            clearWindow();
+            clear();
             if (isCube) {
                 Cube cube(1.0, 4, wire);
                 cube.draw();
-                release(cube);
             } else {
                 Sphere sphere(0.8, 5, wire);
                 sphere.draw();
-                release(sphere);
             }
-            pictures.push_back(readPixels());
-            drawn.push_back(drawnPixelCount());
+            pictures.push_back(readBackBuffer().rgb);
+            drawn.push_back(drawnPixels().size());
         }
         EXPECT_LT(drawn[0], drawn[1] / 2);
         EXPECT_TRUE(pictures[1] == pictures[2] && pictures[1] == pictures[3]);
@@ -179,26 +194,25 @@ TEST_F(ShapeTest, WireOneDrawsTheWirePrimitiveAnyOtherValueTheSolidOne)
 TEST_F(ShapeTest, OrientationTwoTurnsTheNormalsAwayFromTheAxisAnyOtherTowardIt)
 {
     standUpright();
-    std::vector<Pixel> middles;
+    std::vector<int> middles;
     for (int orientation : {2, 0, 1, 3}) {
-        clearWindow();
+        clear();
         Cylinder cylinder(0.5, 0.5, 1.0, 20, 15, 1, orientation);
         cylinder.draw();
-        release(cylinder);
-        middles.push_back(pixelAt(middleX, middleY));
+        middles.push_back(brightness(middlePixel()));
     }
     // Facing the light, the outer side is lit only when its normals point outward.
-    EXPECT_GT(brightness(middles[0]), brightness(middles[1]) + 200);
-    EXPECT_TRUE(middles[1] == middles[2] && middles[1] == middles[3]);
+    EXPECT_GT(middles[0], middles[1] + 200);
+    EXPECT_EQ(middles[1], middles[2]);
+    EXPECT_EQ(middles[1], middles[3]);
 }
 
 TEST_F(ShapeTest, OpenCylinderShowsTheBackgroundThroughItsAxis)
 {
     Cylinder cylinder(0.5, 0.3, 1.0, 20, 15, 1, 2);
     cylinder.draw();
-    release(cylinder);
-    EXPECT_GT(drawnPixelCount(), 1000);
-    EXPECT_TRUE(pixelAt(middleX, middleY) == white);
+    EXPECT_GT(drawnPixels().size(), 1000u);
+    EXPECT_TRUE(isWhite(middlePixel()));
 }
 
 TEST_F(ShapeTest, CylinderWithoutAQuadricDrawsNothing)
@@ -207,21 +221,15 @@ TEST_F(ShapeTest, CylinderWithoutAQuadricDrawsNothing)
     gluDeleteQuadric(cylinder.quadric);
     cylinder.quadric = nullptr;
     cylinder.draw();
-    release(cylinder);
-    EXPECT_EQ(0, drawnPixelCount());
+    EXPECT_TRUE(drawnPixels().empty());
 }
 
 TEST_F(ShapeTest, ShapeOfAKindOutsideThePresetsIsDrawnBlack)
 {
     Cube cube(1.0, 7, 0);
     cube.draw();
-    release(cube);
-    std::vector<Pixel> pixels = readPixels();
-    int black = 0;
-    for (Pixel pixel : pixels)
-        if (!(pixel == white)) {
-            EXPECT_EQ(0, brightness(pixel));
-            black++;
-        }
-    EXPECT_GT(black, 1000);
+    std::vector<Pixel> drawn = drawnPixels();
+    EXPECT_GT(drawn.size(), 1000u);
+    for (Pixel pixel : drawn)
+        ASSERT_EQ(0, brightness(pixel));
 }
