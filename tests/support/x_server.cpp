@@ -1,0 +1,86 @@
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static const int startTimeoutMs = 10000;
+
+// Reads the display number that Xvfb writes once it accepts connections; empty if it
+// does not within the timeout.
+static std::string readDisplayNumber(int fd)
+{
+    std::string number;
+    pollfd waiting = {fd, POLLIN, 0};
+    char c;
+    while (poll(&waiting, 1, startTimeoutMs) > 0 && read(fd, &c, 1) == 1 && c != '\n')
+        number += c;
+    return number;
+}
+
+XServer::XServer()
+{
+    int ready[2];
+    if (pipe(ready) < 0)
+        return;
+    std::string displayFd = std::to_string(ready[1]);
+    std::string screenSize = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    serverPid = fork();
+    if (serverPid == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0",
+               screenSize.c_str(), "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number = serverPid > 0 ? readDisplayNumber(ready[0]) : "";
+    close(ready[0]);
+    if (!number.empty())
+        displayName = ":" + number;
+}
+
+XServer::~XServer()
+{
+    if (serverPid <= 0)
+        return;
+    kill(serverPid, SIGTERM);
+    waitpid(serverPid, nullptr, 0);
+}
+
+std::vector<unsigned char> XServer::screen() const
+{
+    std::vector<unsigned char> pixels;
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return pixels;
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes size;
+    XGetWindowAttributes(display, root, &size);
+    XImage* image = XGetImage(display, root, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+    // The screen is 24-bit true colour: red, green and blue bytes of 0xRRGGBB.
+    for (int y = 0; y < size.height; y++)
+        for (int x = 0; x < size.width; x++) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            pixels.push_back((pixel & image->red_mask) >> 16);
+            pixels.push_back((pixel & image->green_mask) >> 8);
+            pixels.push_back(pixel & image->blue_mask);
+        }
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return pixels;
+}
+
+int XServer::whitePixels(const std::vector<unsigned char>& screen)
+{
+    int white = 0;
+    for (size_t i = 0; i + 2 < screen.size(); i += 3)
+        if (screen[i] == 255 && screen[i + 1] == 255 && screen[i + 2] == 255)
+            white++;
+    return white;
+}
