@@ -1,4 +1,5 @@
 #include "clients.h"
+#include "failed_call.h"
 #include "server_process.h"
 #include "x_server.h"
 
@@ -157,18 +158,6 @@ TEST_F(MorvaneTest, SceneTurnsOnAfterItsClientLeftAndNoOtherClientIsServed)
     EXPECT_EQ("program started\nHandling client 127.0.0.1\ngo\n", outputWithoutThreadLine());
     close(whileServed);
     close(afterwards);
-}
-
-struct FailedCall {
-    const char* call;
-    int error;
-    bool needsClient;
-    const char* line;
-};
-
-void PrintTo(const FailedCall& failed, std::ostream* out)
-{
-    *out << failed.call;
 }
 
 class MorvaneFailureTest : public ::testing::TestWithParam<FailedCall> {};
