@@ -33,7 +33,6 @@ int main(int argc, char** argv)
 {
     unbufferOutput();
     printf("program started\n");
-    rotating = false;
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-// Whether the four turning objects turn. The client thread switches it; the display
-// callback reads it once per frame.
+// Whether the four turning objects turn: off when the program starts. The client thread
+// switches it; the display callback reads it once per frame.
 extern std::atomic<bool> rotating;
 
 // The one angle of the turning objects, in degrees; the main thread's alone.
