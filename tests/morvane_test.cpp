@@ -15,9 +15,11 @@ using Screen = std::vector<unsigned char>;
 
 namespace {
 
-// Long enough for many frames even in a sanitizer build.
+// Long enough for many frames even in a sanitizer build; the deadlines are only for a
+// program that fails, and allow for a loaded machine.
 const auto severalFrames = 1s;
-const auto frameDeadline = 20s;
+const auto startDeadline = 60s;
+const auto frameDeadline = 30s;
 
 const char* const noXvfb = "needs Xvfb, to give the program's window a screen of its own";
 
@@ -32,10 +34,11 @@ class MorvaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!x.running())
+        if (x.missing())
             GTEST_SKIP() << noXvfb;
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
         server = std::make_unique<ServerProcess>(programPath("morvane"), windowEnvironment(x));
-        ASSERT_TRUE(server->waitUntilListening(false, frameDeadline)) << server->error();
+        ASSERT_TRUE(server->waitUntilListening(false, startDeadline)) << server->error();
     }
 
     // Nothing on standard error: no failure, and no report of a sanitizer build.
@@ -114,7 +117,7 @@ protected:
 
 TEST_F(MorvaneTest, DrawsNothingUntilTheFirstClientThenPrintsItsTwoLines)
 {
-    EXPECT_TRUE(server->waitForOutput("program started\n"));
+    EXPECT_TRUE(server->waitForOutput("program started\n", frameDeadline));
     std::this_thread::sleep_for(severalFrames);
     EXPECT_EQ("program started\n", server->output());
     EXPECT_EQ(0, XServer::whitePixels(x.screen())) << "a frame was drawn";
@@ -133,12 +136,12 @@ TEST_F(MorvaneTest, EachChunkSwitchesTheRotationAZeroByteToo)
     expectStill();
 
     sendChunk(client, "\0"s);
-    EXPECT_TRUE(server->waitForOutput("\n\n"));
+    EXPECT_TRUE(server->waitForOutput("\n\n", frameDeadline));
     EXPECT_EQ("program started\nHandling client 127.0.0.1\n\n", outputWithoutThreadLine());
     expectTurning();
 
     sendChunk(client, "stop");
-    EXPECT_TRUE(server->waitForOutput("stop\n"));
+    EXPECT_TRUE(server->waitForOutput("stop\n", frameDeadline));
     expectStill();
     close(client);
 }
@@ -174,18 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(MorvaneFailureTest, EndsTheProgramWithItsLineAnd99)
 {
     XServer x;
-    if (!x.running())
+    if (x.missing())
         GTEST_SKIP() << noXvfb;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const FailedCall& failed = GetParam();
     std::vector<std::string> environment = windowEnvironment(x);
     for (const std::string& entry : failingCall(failed.call, failed.error))
         environment.push_back(entry);
     ServerProcess server(programPath("morvane"), environment);
     if (failed.needsClient) {
-        ASSERT_TRUE(server.waitUntilListening(false, frameDeadline));
+        ASSERT_TRUE(server.waitUntilListening(false, startDeadline));
         sendAll(connectTcp(), "ping");
     }
-    int status = server.waitForExit(frameDeadline);
+    int status = server.waitForExit(startDeadline);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << status;
     EXPECT_EQ(failed.line, server.error());
 }

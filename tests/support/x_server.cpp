@@ -3,15 +3,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-static const int startTimeoutMs = 10000;
+static const int startTimeoutMs = 60000;  // a loaded machine starts it slowly
 
 // Reads the display number that Xvfb writes once it accepts connections; empty if it
-// does not within the timeout.
+// ends or does not write it within the timeout.
 static std::string readDisplayNumber(int fd)
 {
     std::string number;
@@ -24,8 +25,9 @@ static std::string readDisplayNumber(int fd)
 
 XServer::XServer()
 {
+    notInstalled = system("command -v Xvfb >/dev/null") != 0;
     int ready[2];
-    if (pipe(ready) < 0)
+    if (notInstalled || pipe(ready) < 0)
         return;
     std::string displayFd = std::to_string(ready[1]);
     std::string screenSize = std::to_string(width) + "x" + std::to_string(height) + "x24";

@@ -19,6 +19,9 @@ public:
 
     bool running() const { return !displayName.empty(); }
 
+    // Whether there is no Xvfb to start.
+    bool missing() const { return notInstalled; }
+
     // The DISPLAY entry that sends a program's window to this server.
     std::string displayEntry() const { return "DISPLAY=" + displayName; }
 
@@ -31,4 +34,5 @@ public:
 private:
     pid_t serverPid = -1;
     std::string displayName;
+    bool notInstalled = false;
 };
