@@ -168,11 +168,11 @@ class MorvaneFailureTest : public ::testing::TestWithParam<FailedCall> {};
 // Each case is a test of its own, so that each server has a fresh network namespace.
 INSTANTIATE_TEST_SUITE_P(
     EachCall, MorvaneFailureTest,
-    ::testing::Values(FailedCall{"listen", 98, false, "listen failed: 98\n"},
-                      FailedCall{"pthread_create", 11, true, "thread create fail: 11\n"},
+    ::testing::Values(FailedCall{"listen", 98, false, "listen failed"},
+                      FailedCall{"pthread_create", 11, true, "thread create fail"},
                       // while the main thread draws
-                      FailedCall{"send", 104, true, "send() failed: 104\n"}),
-    [](const auto& info) { return std::string(info.param.call); });
+                      FailedCall{"send", 104, true, "send() failed"}),
+    [](const auto& info) { return caseName(info.param); });
 
 TEST_P(MorvaneFailureTest, EndsTheProgramWithItsLineAnd99)
 {
@@ -191,5 +191,5 @@ TEST_P(MorvaneFailureTest, EndsTheProgramWithItsLineAnd99)
     }
     int status = server.waitForExit(startDeadline);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << status;
-    EXPECT_EQ(failed.line, server.error());
+    EXPECT_EQ(lineStart(failed), server.error());
 }
