@@ -104,10 +104,7 @@ TEST_F(QuirrelTest, ClientThatClosesAtOnceLeavesOnlyTheTwoLinesAndItsThreadEnds)
 {
     close(connectTcp());
     ASSERT_TRUE(server.waitForOutput("thread "));
-    auto deadline = Clock::now() + 5s;
-    while (server.threadCount() != 1 && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(1, server.threadCount());
+    EXPECT_TRUE(server.waitForThreadCount(1));
     EXPECT_TRUE(std::regex_match(server.output(), clientLines)) << server.output();
 }
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -163,6 +164,20 @@ int ServerProcess::waitForExit(std::chrono::milliseconds timeout)
 bool ServerProcess::running()
 {
     return waitForExit(0ms) == -1;
+}
+
+bool ServerProcess::waitForThreadCount(int count, std::chrono::milliseconds timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    while (threadCount() != count && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    return threadCount() == count;
+}
+
+int ServerProcess::openDescriptorCount()
+{
+    std::filesystem::directory_iterator descriptors("/proc/" + std::to_string(childPid) + "/fd");
+    return std::distance(begin(descriptors), end(descriptors));
 }
 
 int ServerProcess::threadCount()

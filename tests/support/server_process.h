@@ -39,6 +39,9 @@ public:
 
     // Waits for the process to end: its wait status, or -1 on timeout.
     int waitForExit(std::chrono::milliseconds timeout = 5s);
+    // Waits until the process has count threads; false on timeout.
+    bool waitForThreadCount(int count, std::chrono::milliseconds timeout = 5s);
+    int openDescriptorCount();
     bool running();
     int threadCount();
     // Processor time used so far, in user and kernel mode together.
