@@ -1,0 +1,78 @@
+// quirrel under load: many clients at once, and a long run of short connections.
+
+#include "clients.h"
+#include "load_clients.h"
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class QuirrelLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.waitUntilListening()); }
+
+    ServerProcess server{programPath("quirrel")};
+};
+
+// A connection that the server has taken, shown by an echo. The listen queue holds only
+// a few connections, and one that finds it full waits a second or more to be let in.
+int connectServed()
+{
+    int client = connectTcp();
+    sendAll(client, "?");
+    return receiveBytes(client, 1) == "?" ? client : -1;
+}
+
+}  // namespace
+
+TEST_F(QuirrelLoadTest, FiveHundredClientsAtOnceEachGetAllTheirChunksBackExactly)
+{
+    const int clientCount = 500;
+    std::mt19937 random(8000);
+    std::vector<int> sockets;
+    std::vector<std::vector<std::string>> chunks;
+    for (int i = 0; i < clientCount; i++) {
+        sockets.push_back(connectServed());
+        ASSERT_GE(sockets.back(), 0) << "client " << i;
+        chunks.push_back(randomChunks(random, 200, 1, 32));
+    }
+
+    std::vector<std::string> echoes = exchangeChunks(sockets, chunks);
+    int wrong = 0;
+    for (int i = 0; i < clientCount; i++)
+        wrong += echoes[i] != joined(chunks[i]);
+    EXPECT_EQ(0, wrong) << "clients whose echo differs from what they sent";
+    EXPECT_EQ(clientCount + 1, server.threadCount());
+
+    for (int socket : sockets)
+        close(socket);
+    EXPECT_TRUE(server.waitForThreadCount(1, 30s)) << server.threadCount() << " threads";
+    EXPECT_TRUE(server.running());
+}
+
+TEST_F(QuirrelLoadTest, TenThousandShortConnectionsLeaveNoDescriptorOpen)
+{
+    int descriptorsBefore = server.openDescriptorCount();
+    for (int i = 0; i < 10000; i++) {
+        int client = connectTcp();
+        ASSERT_GE(client, 0) << "connection " << i;
+        // Every other one is reset: a failed receive must close the socket as well.
+        if (i % 2)
+            resetConnection(client);
+        else
+            close(client);
+        // Accepts are in order: a connection served shows that those before it are taken.
+        if (i % 4 == 3) {
+            int served = connectServed();
+            ASSERT_GE(served, 0) << "after connection " << i;
+            close(served);
+        }
+    }
+    ASSERT_TRUE(server.waitForThreadCount(1, 30s)) << server.threadCount() << " threads";
+    EXPECT_EQ(descriptorsBefore, server.openDescriptorCount());
+
+    EXPECT_TRUE(server.running());
+}
