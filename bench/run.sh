@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds the servers and the load client, measures every echo server side by side with a
+# reference echo server (socat) and prints one table. Each measurement runs in a network
+# namespace of its own and touches nothing but its loopback. Takes about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/prepare.sh
+
+build_dir=build-bench
+seconds_per_server=0.8  # measured time of each server for each message size
+echo_budget=75          # seconds; cases that would start later are skipped
+case_timeout=20         # seconds; a case that hangs is cut off
+
+echo_cases=(
+  "quirrel tcp 1"
+  "quirrel tcp 64"
+  "pendrith tcp 1"
+  "vintock udp 1"
+  "vintock udp 8"
+  "skarrow udp 1"
+  "skarrow udp 8"
+)
+
+print_machine() {
+  local cpu
+  cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+  echo "Machine: $(nproc) cores, $cpu; load average $(cut -d' ' -f1 /proc/loadavg) at the start"
+}
+
+print_echo_header() {
+  cat <<'HEADER'
+
+Echo round trips over loopback, closed loop: each client sends a message, waits for its
+echo and sends the next. "ours" is the program on port 8000, with its standard output sent
+to /dev/null or to a file; "socat" is socat with PIPE on another port (a process for each
+TCP client or UDP sender), measured in turns with ours in the same namespace.
+ratio = ours / socat: below 1 is better for round trips, above 1 for messages per second.
+
+HEADER
+  # One more for the two bytes of µ.
+  printf '%-9s %-11s %5s %-9s | %-25s | %-25s | %s\n' program clients bytes stdout \
+    'round trip p50 (µs)' 'round trip p99 (µs)' 'messages per second'
+  printf '%-9s %-11s %5s %-9s | %7s %7s %8s | %7s %7s %8s | %9s %9s %8s\n' '' '' '' '' \
+    ours socat ratio ours socat ratio ours socat ratio
+}
+
+# print_echo_row PROGRAM CLIENTS SINK BYTES p50 p99 rate ref_p50 ref_p99 ref_rate
+print_echo_row() {
+  awk -v program="$1" -v clients="$2" -v sink="$3" 'function row(a, b) {
+      return sprintf("%7.1f %7.1f %8.2f", a, b, a / b) }
+    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %8.2f\n", program, clients, $1, sink,
+        row($2, $5), row($3, $6), $4, $7, $4 / $7 }' <<<"${*:4}"
+}
+
+# A row without figures, in run_echo_case.
+print_echo_note() {
+  printf '%-9s %-11s %5s %-9s | %s\n' "$program" "$label" '' "$sink_name" "$1"
+}
+
+# run_echo_case PROGRAM TRANSPORT CLIENTS SINK_NAME: both message sizes, in a fresh namespace.
+run_echo_case() {
+  local program=$1 transport=$2 clients=$3 sink_name=$4
+  local label="$clients $([ "$transport" = tcp ] && echo client || echo sender)"
+  [ "$clients" -gt 1 ] && label+=s
+  local sink=/dev/null
+  [ "$sink_name" = file ] && sink="$output_dir/$program.out"
+  if [ ! -x "$build_dir/bin/$program" ]; then
+    print_echo_note "not built yet"
+    return
+  fi
+  if [ $((SECONDS - echo_start)) -ge $echo_budget ]; then
+    print_echo_note "skipped: out of time"
+    return
+  fi
+  local results
+  if ! results=$(timeout --kill-after=2 $case_timeout \
+      unshare --net --pid --fork --kill-child --map-root-user \
+      bench/echo_case.sh "$build_dir/bin" "$program" "$transport" "$clients" "$sink" \
+      $seconds_per_server); then
+    print_echo_note "failed"
+    return
+  fi
+  rm -f "$output_dir/$program.out"
+  while read -r line; do
+    print_echo_row "$program" "$label" "$sink_name" $line
+  done <<<"$results"
+}
+
+if ! unshare --net --pid --fork --map-root-user true 2>/dev/null; then
+  echo "bench/run.sh needs user, network and PID namespaces (unshare --map-root-user)" >&2
+  exit 1
+fi
+install_missing_packages
+build_into "$build_dir" -DBUILD_TESTING=OFF -DSANITIZE_ADDRESS=OFF -DSANITIZE_THREAD=OFF \
+  >/dev/null
+output_dir=$(mktemp -d)
+trap 'rm -rf "$output_dir"' EXIT
+
+print_machine
+print_echo_header
+echo_start=$SECONDS
+for echo_case in "${echo_cases[@]}"; do
+  for sink_name in /dev/null file; do
+    run_echo_case $echo_case "$sink_name"
+  done
+done
