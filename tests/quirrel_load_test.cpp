@@ -22,8 +22,7 @@ protected:
 int connectServed()
 {
     int client = connectTcp();
-    sendAll(client, "?");
-    return receiveBytes(client, 1) == "?" ? client : -1;
+    return echoOf(client, "?") == "?" ? client : -1;
 }
 
 }  // namespace

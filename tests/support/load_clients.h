@@ -17,5 +17,12 @@ std::vector<std::string> exchangeChunks(const std::vector<int>& sockets,
                                         const std::vector<std::vector<std::string>>& chunks,
                                         std::chrono::milliseconds timeout = 60s);
 
+// Sends each sender's datagrams from a UDP socket of its own to 127.0.0.1:8000, with at most
+// window of them unanswered at a time, so that no queue on the way overflows and loopback
+// drops none. Returns the datagrams that came back to each sender, in the order they came.
+std::vector<std::vector<std::string>> exchangeDatagrams(
+    const std::vector<std::vector<std::string>>& datagrams, size_t window,
+    std::chrono::milliseconds timeout = 60s);
+
 // All the chunks of one client, one after the other.
 std::string joined(const std::vector<std::string>& chunks);
