@@ -4,8 +4,18 @@
 #include "socket_cell.h"
 #include "socket_layer.h"
 
-#include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
+#include <unistd.h>
+
+// The chunk's text up to its first zero byte, then the newline: two writes straight to
+// the descriptor, as stdio's lock would queue every client thread behind the one writing.
+// Like all console output here, a failed write is not looked at.
+static void printChunk(const char* text)
+{
+    write(STDOUT_FILENO, text, strlen(text));
+    write(STDOUT_FILENO, "\n", 1);
+}
 
 int echoClient(void* cell, ChunkCommand command)
 {
@@ -21,8 +31,7 @@ int echoClient(void* cell, ChunkCommand command)
         if (send(client, echoBuffer, length, MSG_NOSIGNAL) != length)
             exitWithSocketError("send() failed");
         echoBuffer[length] = '\0';
-        fputs(echoBuffer, stdout);
-        fputs("\n", stdout);
+        printChunk(echoBuffer);
     }
     closeSocket(client);
     return 0;
