@@ -33,7 +33,9 @@ build_into() {
 start_x_server() {
   local display_file
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  # -noreset: the server would otherwise restart whenever its last window closes,
+  # turning away the windows of tests that start at that moment.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
   x_server_pid=$!
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break
