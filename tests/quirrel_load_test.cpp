@@ -30,6 +30,7 @@ int connectServed()
 TEST_F(QuirrelLoadTest, FiveHundredClientsAtOnceEachGetAllTheirChunksBackExactly)
 {
     const int clientCount = 500;
+    int idleThreads = server.threadCount();  // a sanitizer may run one of its own
     std::mt19937 random(8000);
     std::vector<int> sockets;
     std::vector<std::vector<std::string>> chunks;
@@ -44,17 +45,18 @@ TEST_F(QuirrelLoadTest, FiveHundredClientsAtOnceEachGetAllTheirChunksBackExactly
     for (int i = 0; i < clientCount; i++)
         wrong += echoes[i] != joined(chunks[i]);
     EXPECT_EQ(0, wrong) << "clients whose echo differs from what they sent";
-    EXPECT_EQ(clientCount + 1, server.threadCount());
+    EXPECT_EQ(idleThreads + clientCount, server.threadCount());
 
     for (int socket : sockets)
         close(socket);
-    EXPECT_TRUE(server.waitForThreadCount(1, 30s)) << server.threadCount() << " threads";
+    EXPECT_TRUE(server.waitForThreadCount(idleThreads, 30s)) << server.threadCount() << " threads";
     EXPECT_TRUE(server.running());
 }
 
 TEST_F(QuirrelLoadTest, TenThousandShortConnectionsLeaveNoDescriptorOpen)
 {
     int descriptorsBefore = server.openDescriptorCount();
+    int idleThreads = server.threadCount();
     for (int i = 0; i < 10000; i++) {
         int client = connectTcp();
         ASSERT_GE(client, 0) << "connection " << i;
@@ -70,7 +72,7 @@ TEST_F(QuirrelLoadTest, TenThousandShortConnectionsLeaveNoDescriptorOpen)
             close(served);
         }
     }
-    ASSERT_TRUE(server.waitForThreadCount(1, 30s)) << server.threadCount() << " threads";
+    ASSERT_TRUE(server.waitForThreadCount(idleThreads, 30s)) << server.threadCount() << " threads";
     EXPECT_EQ(descriptorsBefore, server.openDescriptorCount());
 
     EXPECT_TRUE(server.running());

@@ -102,9 +102,10 @@ TEST_F(QuirrelTest, TwoClientsAtOnceEachGetOnlyTheirOwnBytes)
 
 TEST_F(QuirrelTest, ClientThatClosesAtOnceLeavesOnlyTheTwoLinesAndItsThreadEnds)
 {
+    int idleThreads = server.threadCount();  // a sanitizer may run one of its own
     close(connectTcp());
     ASSERT_TRUE(server.waitForOutput("thread "));
-    EXPECT_TRUE(server.waitForThreadCount(1));
+    EXPECT_TRUE(server.waitForThreadCount(idleThreads));
     EXPECT_TRUE(std::regex_match(server.output(), clientLines)) << server.output();
 }
 
