@@ -1,0 +1,71 @@
+#include "physics_world.h"
+
+btDefaultCollisionConfiguration* collisionConfiguration = nullptr;
+btCollisionDispatcher* collisionDispatcher = nullptr;
+btDbvtBroadphase* dbvtBroadphase = nullptr;
+btSequentialImpulseConstraintSolver* constraintSolver = nullptr;
+btDiscreteDynamicsWorld* dynamicsWorld = nullptr;
+std::mutex worldMutex;
+btAlignedObjectArray<btCollisionShape*> collisionShapes;
+
+namespace {
+
+// Defined after collisionShapes, so ended just before it at exit: from then on the world
+// stays locked, and a GLUT thread still stepping or drawing waits instead of meeting a
+// shape list that is gone.
+struct WorldLockedAtExit {
+    ~WorldLockedAtExit() { worldMutex.lock(); }
+} worldLockedAtExit;
+
+const btVector3 gravity(0, -10, 0);
+
+}  // namespace
+
+void createWorld()
+{
+    collisionConfiguration = new btDefaultCollisionConfiguration();
+    collisionDispatcher = new btCollisionDispatcher(collisionConfiguration);
+    dbvtBroadphase = new btDbvtBroadphase();
+    constraintSolver = new btSequentialImpulseConstraintSolver();
+    dynamicsWorld = new btDiscreteDynamicsWorld(collisionDispatcher, dbvtBroadphase,
+                                                constraintSolver, collisionConfiguration);
+    dynamicsWorld->setGravity(gravity);
+}
+
+btRigidBody* addBody(btCollisionShape* shape, btScalar mass, const btTransform& start)
+{
+    collisionShapes.push_back(shape);
+    btVector3 localInertia(0, 0, 0);
+    // The body is dynamic if and only if its mass is not zero.
+    if (mass != 0)
+        shape->calculateLocalInertia(mass, localInertia);
+    btDefaultMotionState* motionState = new btDefaultMotionState(start);
+    btRigidBody::btRigidBodyConstructionInfo rbInfo(mass, motionState, shape, localInertia);
+    btRigidBody* body = new btRigidBody(rbInfo);
+    dynamicsWorld->addRigidBody(body);
+    return body;
+}
+
+void destroyWorld()
+{
+    // Each pass takes the object that is last at that moment.
+    for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; i--) {
+        btCollisionObject* object = dynamicsWorld->getCollisionObjectArray()[i];
+        btRigidBody* body = btRigidBody::upcast(object);
+        if (body && body->getMotionState())
+            delete body->getMotionState();
+        dynamicsWorld->removeCollisionObject(object);
+        delete object;
+    }
+    for (int i = 0; i < collisionShapes.size(); i++) {
+        btCollisionShape* shape = collisionShapes[i];
+        collisionShapes[i] = nullptr;
+        delete shape;
+    }
+    delete dynamicsWorld;
+    delete constraintSolver;
+    delete dbvtBroadphase;
+    delete collisionDispatcher;
+    delete collisionConfiguration;
+    collisionShapes.clear();
+}

@@ -1,0 +1,76 @@
+// tessaly2's frames: every awake body as a colour box at its pose, newest first, then the
+// axes at the origin, seen from (15, 5, 15). The first body draws print their poses.
+
+#include "scene_display.h"
+
+#include "axes.h"
+#include "color_box.h"
+#include "physics_world.h"
+#include "scene_routines.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <cstdio>
+
+ColorBox* colorBox = nullptr;  // the size of a dropped box
+Axes* axes = nullptr;
+int drawCount = 0;
+
+static const float boxHalfExtent = 0.5f;
+static const float axisLength = 10;
+static const int posePrintLimit = 150;
+static const double degreesPerRadian = 57.32484f;  // 180 / 3.14, as the boxes have always turned
+
+void initGraphics()
+{
+    glClearColor(1, 1, 1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+    colorBox = new ColorBox(boxHalfExtent, boxHalfExtent, boxHalfExtent);
+    axes = new Axes(axisLength);
+}
+
+static void drawBody(btRigidBody* body)
+{
+    if (drawCount < posePrintLimit)
+        drawCount++;  // stops at the limit, so it never overflows
+    btTransform trans;
+    body->getMotionState()->getWorldTransform(trans);
+    const btVector3& position = trans.getOrigin();
+    btQuaternion rotation = trans.getRotation();
+    btScalar angle = rotation.getAngle();
+    btVector3 axis = rotation.getAxis();
+    if (drawCount < posePrintLimit) {
+        printf("%f, %f, %f, %f\n", angle, axis.x(), axis.y(), axis.z());
+        printf("%f, %f, %f\n", position.x(), position.y(), position.z());
+    }
+    glPushMatrix();
+    glTranslatef(position.x(), position.y(), position.z());
+    glRotatef(angle * degreesPerRadian, axis.x(), axis.y(), axis.z());
+    colorBox->draw();
+    glPopMatrix();
+}
+
+void displayScene()
+{
+    // The whole frame holds the world: no body is half added while the walk reads it, and
+    // nothing is drawn any more once the exit has taken the world.
+    std::lock_guard<std::mutex> lock(worldMutex);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(15, 5, 15, 0, 0, 0, 0, 1, 0);
+    btCollisionObjectArray& objects = dynamicsWorld->getCollisionObjectArray();
+    for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; i--) {
+        btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (body && body->isActive())
+            drawBody(body);
+    }
+    glPushMatrix();
+    axes->draw();
+    glPopMatrix();
+    glutSwapBuffers();
+}
