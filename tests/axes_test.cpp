@@ -29,19 +29,11 @@ protected:
 
     void TearDown() override { glDisable(GL_LIGHTING); }
 
-    // The drawn pixel nearest to the point (x, y) of the scene, which a one-pixel line
-    // through it may have put in the row or column beside it; white when there is none.
     Pixel inkAt(const Frame& frame, float x, float y)
     {
         int windowX, windowY;
         projectToWindow(x, y, 0, windowX, windowY);
-        for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++) {
-                Pixel pixel = frame.at(windowX + dx, windowY + dy);
-                if (pixel.red + pixel.green + pixel.blue < 3 * 255)
-                    return pixel;
-            }
-        return {255, 255, 255};
+        return inkNear(frame, windowX, windowY);
     }
 };
 

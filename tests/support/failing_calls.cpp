@@ -1,7 +1,9 @@
 // Preloaded into a server under test to make one call fail on demand, for failures that
 // no client can provoke. FAIL_CALL names the call; FAIL_ERRNO is the error it reports.
 // "send:short" and "sendto:short" send one byte less than asked instead of failing.
+// FAIL_AFTER=n lets the named call through n times before it fails.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,11 @@ namespace {
 bool failing(const char* call)
 {
     const char* chosen = getenv("FAIL_CALL");
-    return chosen && strcmp(chosen, call) == 0;
+    if (!chosen || strcmp(chosen, call) != 0)
+        return false;
+    static std::atomic<int> passed{0};
+    const char* after = getenv("FAIL_AFTER");
+    return !after || passed++ >= atoi(after);
 }
 
 int fail()

@@ -1,8 +1,11 @@
 #include "gl_window.h"
 
+#include "x_server.h"
+
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <cstdlib>
+#include <string>
 
 Pixel Frame::at(int x, int y) const
 {
@@ -12,11 +15,16 @@ Pixel Frame::at(int x, int y) const
 
 bool openTestWindow()
 {
+    // On a display of its own, no other program's window or load can get in the way.
+    static XServer x;
     static bool opened = false;
     if (opened)
         return true;
-    if (!getenv("DISPLAY"))
+    if (x.missing())
         return false;
+    EXPECT_TRUE(x.running()) << "Xvfb did not start";
+    static std::string display = x.displayEntry();
+    putenv(display.data());
     // Mesa then draws on this thread alone: the work of its rasterizer threads would be
     // hidden from the thread checker.
     setenv("LP_NUM_THREADS", "0", 0);
@@ -55,4 +63,15 @@ void projectToWindow(double x, double y, double z, int& windowX, int& windowY)
     gluProject(x, y, z, modelview, projection, viewport, &windowXd, &windowYd, &depth);
     windowX = static_cast<int>(windowXd);
     windowY = static_cast<int>(windowYd);
+}
+
+Pixel inkNear(const Frame& frame, int x, int y)
+{
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+            Pixel pixel = frame.at(x + dx, y + dy);
+            if (pixel.red + pixel.green + pixel.blue < 3 * 255)
+                return pixel;
+        }
+    return {255, 255, 255};
 }

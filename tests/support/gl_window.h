@@ -22,7 +22,8 @@ constexpr int testWindowWidth = 640;
 constexpr int testWindowHeight = 480;
 
 // Opens the one double-buffered GLUT window of this process, 640 by 480 with a depth
-// buffer, and makes its context current; false when there is no X display to open it on.
+// buffer, on an X server of its own, and makes its context current; false when Xvfb is
+// not installed.
 bool openTestWindow();
 
 // What is drawn in the back buffer, before a swap.
@@ -31,12 +32,17 @@ Frame readBackBuffer();
 // Where a point of the scene lands in the window under the current matrices.
 void projectToWindow(double x, double y, double z, int& windowX, int& windowY);
 
-// A test that draws into the window; skipped when there is no X display.
+// The drawn pixel nearest to (x, y) of the frame, whose background is white: a line one
+// pixel wide that passes a point may be drawn in the row or column beside it. White
+// when nothing is drawn there.
+Pixel inkNear(const Frame& frame, int x, int y);
+
+// A test that draws into the window; skipped when Xvfb is not installed.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!openTestWindow())
-            GTEST_SKIP() << "needs an X display to open a window on; DISPLAY is unset";
+            GTEST_SKIP() << "needs Xvfb to open a window on a display of its own";
     }
 };

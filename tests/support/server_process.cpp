@@ -205,10 +205,13 @@ std::chrono::milliseconds ServerProcess::cpuTime()
     return std::chrono::milliseconds((userTicks + kernelTicks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
-std::vector<std::string> failingCall(const std::string& call, int error)
+std::vector<std::string> failingCall(const std::string& call, int error, int passes)
 {
+    // The shim is loaded before the sanitizer runtime in sanitizer builds.
+    std::string asanOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (const char* inherited = getenv("ASAN_OPTIONS"))
+        asanOptions += std::string(":") + inherited;
     return {"LD_PRELOAD=" FAILING_CALLS_SHIM, "FAIL_CALL=" + call,
-            "FAIL_ERRNO=" + std::to_string(error),
-            // The shim is loaded before the sanitizer runtime in sanitizer builds.
-            "ASAN_OPTIONS=verify_asan_link_order=0"};
+            "FAIL_ERRNO=" + std::to_string(error), "FAIL_AFTER=" + std::to_string(passes),
+            asanOptions};
 }

@@ -64,5 +64,6 @@ private:
     std::thread stderrReader;
 };
 
-// The shim environment that makes the named call fail; see failing_calls.cpp.
-std::vector<std::string> failingCall(const std::string& call, int error = 5);
+// The shim environment that makes the named call fail, after letting it through
+// passes times; see failing_calls.cpp.
+std::vector<std::string> failingCall(const std::string& call, int error = 5, int passes = 0);

@@ -31,13 +31,19 @@ XServer::XServer()
         return;
     std::string displayFd = std::to_string(ready[1]);
     std::string screenSize = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // The test's process id as the display number: servers started side by side in
+    // network namespaces of their own would otherwise all take :0 and compile their
+    // keymaps into the same file. Listening on the abstract socket alone, and with no
+    // lock file, a server leaves nothing in /tmp that another one could take over.
+    std::string display = ":" + std::to_string(getpid());
     serverPid = fork();
     if (serverPid == 0) {
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0",
-               screenSize.c_str(), "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", displayFd.c_str(), "-screen",
+               "0", screenSize.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-nolock",
+               "-br", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
