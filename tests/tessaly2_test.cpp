@@ -1,0 +1,187 @@
+#include "clients.h"
+#include "failed_call.h"
+#include "server_process.h"
+#include "x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+// A window on a loaded machine, or under a sanitizer, takes its time to open; many
+// frames are drawn in the time a scene is watched for one.
+const auto startTimeout = 30s;
+const auto severalFrames = 500ms;
+
+const std::regex clientLines("Handling client 127\\.0\\.0\\.1\nthread [0-9]+\n");
+
+// The first pose lines of a dropped box: turned 0.826316 rad about z, above the origin.
+const std::regex droppedBoxPose("0\\.826316, 0\\.000000, 0\\.000000, 1\\.000000\n"
+                                "0\\.000000, [45]\\.[0-9]{6}, 0\\.000000\n");
+
+// tessaly2 started with its window on an X server of its own. Mesa draws on the GLUT
+// thread alone: the work of its rasterizer threads would be hidden from the thread checker.
+class Tessaly2Test : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    void start(std::vector<std::string> environment = {})
+    {
+        if (x.missing())
+            GTEST_SKIP() << "needs Xvfb, to give the program's window a screen of its own";
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        environment.push_back(x.displayEntry());
+        environment.push_back("LP_NUM_THREADS=0");
+        server = std::make_unique<ServerProcess>(programPath("tessaly2"), environment);
+        ASSERT_TRUE(server->waitUntilListening(false, startTimeout)) << server->error();
+    }
+
+    // Whether most of the screen, which the window covers, has been cleared to white.
+    bool sceneShown()
+    {
+        return XServer::whitePixels(x.screen()) > XServer::width * XServer::height / 2;
+    }
+
+    std::string echoOf(int client, const std::string& bytes)
+    {
+        sendAll(client, bytes);
+        return receiveBytes(client, bytes.size());
+    }
+
+    bool printsPoses() { return server->output().find(", ") != std::string::npos; }
+    bool waitForPoses() { return server->waitForOutput(", "); }
+
+    XServer x;
+    std::unique_ptr<ServerProcess> server;
+};
+
+}  // namespace
+
+TEST_F(Tessaly2Test, DrawsAndPrintsNothingUntilTheFirstClientThenItsTwoLines)
+{
+    std::this_thread::sleep_for(severalFrames);
+    EXPECT_EQ("", server->output());
+    EXPECT_FALSE(sceneShown()) << "a frame was drawn";
+
+    int client = connectTcp();
+    ASSERT_TRUE(server->waitForOutput("thread "));
+    auto deadline = Clock::now() + startTimeout;
+    while (!sceneShown() && Clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(sceneShown()) << "no frame drawn";
+    EXPECT_TRUE(std::regex_match(server->output(), clientLines)) << server->output();
+    close(client);
+}
+
+TEST_F(Tessaly2Test, EchoesEAndDropsABoxThatStartsTurnedAboutZ)
+{
+    int client = connectTcp();
+    EXPECT_EQ("E", echoOf(client, "E"));
+    ASSERT_TRUE(server->waitForOutput("0.826316, "));
+    ASSERT_TRUE(server->waitForOutput("E\n"));
+    ASSERT_TRUE(server->waitForOutput(", 0.000000\n"));
+    std::string printed = std::regex_replace(server->output(), clientLines, "");
+    printed = std::regex_replace(printed, std::regex("E\n"), "");
+    EXPECT_TRUE(std::regex_search(printed, droppedBoxPose)) << printed;
+    close(client);
+}
+
+TEST_F(Tessaly2Test, OnlyAChunkThatBeginsWithEDropsABox)
+{
+    int client = connectTcp();
+    for (std::string chunk : {"e"s, "xE"s, "\0E"s}) {
+        EXPECT_EQ(chunk, echoOf(client, chunk));
+        std::this_thread::sleep_for(100ms);  // apart, so that each is a chunk of its own
+    }
+    ASSERT_TRUE(server->waitForOutput("xE\n"));
+    std::this_thread::sleep_for(severalFrames);  // none with a box
+    EXPECT_FALSE(printsPoses()) << server->output();
+
+    EXPECT_EQ("EEE", echoOf(client, "EEE"));
+    EXPECT_TRUE(waitForPoses()) << server->output();
+    close(client);
+}
+
+TEST_F(Tessaly2Test, SecondClientIsNeverServed)
+{
+    int first = connectTcp();
+    ASSERT_TRUE(server->waitForOutput("thread "));
+    int second = connectTcp();  // the backlog takes it, nothing accepts it
+    sendAll(second, "E");
+    EXPECT_EQ("", receiveBytes(second, 1, 1s));
+    EXPECT_EQ("x", echoOf(first, "x"));
+    EXPECT_FALSE(printsPoses());
+    EXPECT_EQ(1u, std::regex_replace(server->output(), std::regex("[^H]"), "").size())
+        << server->output();
+    close(second);
+    close(first);
+}
+
+TEST_F(Tessaly2Test, SceneGoesOnAfterTheClientLeaves)
+{
+    int client = connectTcp();
+    EXPECT_EQ("E", echoOf(client, "E"));
+    close(client);
+    ASSERT_TRUE(waitForPoses());
+    // The box falls on; its poses go on coming after the client has gone.
+    size_t seen = server->output().size();
+    auto deadline = Clock::now() + 10s;
+    while (server->output().size() == seen && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GT(server->output().size(), seen);
+    EXPECT_TRUE(server->running());
+    EXPECT_EQ("", server->error());
+}
+
+TEST_F(Tessaly2Test, ManyDropsAsFastAsTheClientCanLeaveNoReport)
+{
+    int client = connectTcp();
+    for (int i = 0; i < 300; i++)
+        ASSERT_EQ("E", echoOf(client, "E")) << "drop " << i;
+    close(client);
+    ASSERT_TRUE(waitForPoses());
+    std::this_thread::sleep_for(severalFrames);  // of 300 boxes
+    EXPECT_TRUE(server->running());
+    EXPECT_EQ("", server->error());
+}
+
+namespace {
+
+class Tessaly2FailedEchoTest : public Tessaly2Test,
+                               public ::testing::WithParamInterface<FailedCall> {
+protected:
+    void SetUp() override { start(failingCall(GetParam().call, GetParam().error, 1)); }
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachFailure, Tessaly2FailedEchoTest,
+                         ::testing::Values(FailedCall{"send", 5, true, "send() failed"},
+                                           FailedCall{"send:short", 0, true, "send() failed"}),
+                         [](const auto& info) { return caseName(info.param); });
+
+// The first echo goes through; the second fails while the GLUT thread steps and draws
+// the first box, and the exit must not trip over it.
+TEST_P(Tessaly2FailedEchoTest, EndsTheServerWith99WhileTheSceneRuns)
+{
+    int client = connectTcp();
+    EXPECT_EQ("E", echoOf(client, "E"));
+    ASSERT_TRUE(waitForPoses());
+    sendAll(client, "E");
+    int status = server->waitForExit(startTimeout);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server->error();
+    EXPECT_EQ(99, WEXITSTATUS(status));
+    std::string error = server->error();
+    EXPECT_EQ(0u, error.rfind(lineStart(GetParam()), 0)) << error;
+    EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << "one line alone: " << error;
+    std::string printed = std::regex_replace(server->output(), std::regex("[^E]"), "");
+    EXPECT_EQ("E", printed) << "the failed chunk is not printed";
+    close(client);
+}
