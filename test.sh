@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite on the plain build
 # and on the AddressSanitizer build, and the physics scene servers' tests on the
-# ThreadSanitizer build. Exits non-zero when anything fails. Tests that open windows
-# start X servers of their own.
+# ThreadSanitizer build. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/prepare.sh
 
 install_missing_packages
+start_x_server
+trap stop_x_server EXIT
 
 failed=0
 selection=  # ctest's options that choose the tests of a suite; all when empty

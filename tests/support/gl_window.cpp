@@ -1,11 +1,8 @@
 #include "gl_window.h"
 
-#include "x_server.h"
-
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <cstdlib>
-#include <string>
 
 Pixel Frame::at(int x, int y) const
 {
@@ -15,16 +12,11 @@ Pixel Frame::at(int x, int y) const
 
 bool openTestWindow()
 {
-    // On a display of its own, no other program's window or load can get in the way.
-    static XServer x;
     static bool opened = false;
     if (opened)
         return true;
-    if (x.missing())
+    if (!getenv("DISPLAY"))
         return false;
-    EXPECT_TRUE(x.running()) << "Xvfb did not start";
-    static std::string display = x.displayEntry();
-    putenv(display.data());
     // Mesa then draws on this thread alone: the work of its rasterizer threads would be
     // hidden from the thread checker.
     setenv("LP_NUM_THREADS", "0", 0);

@@ -22,8 +22,7 @@ constexpr int testWindowWidth = 640;
 constexpr int testWindowHeight = 480;
 
 // Opens the one double-buffered GLUT window of this process, 640 by 480 with a depth
-// buffer, on an X server of its own, and makes its context current; false when Xvfb is
-// not installed.
+// buffer, and makes its context current; false when there is no X display to open it on.
 bool openTestWindow();
 
 // What is drawn in the back buffer, before a swap.
@@ -37,12 +36,12 @@ void projectToWindow(double x, double y, double z, int& windowX, int& windowY);
 // when nothing is drawn there.
 Pixel inkNear(const Frame& frame, int x, int y);
 
-// A test that draws into the window; skipped when Xvfb is not installed.
+// A test that draws into the window; skipped when there is no X display.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!openTestWindow())
-            GTEST_SKIP() << "needs Xvfb to open a window on a display of its own";
+            GTEST_SKIP() << "needs an X display to open a window on; DISPLAY is unset";
     }
 };
