@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite on the plain build
-# and on the AddressSanitizer build, and the physics scene servers' tests on the
+# and on the AddressSanitizer build, and the scene servers' tests on the
 # ThreadSanitizer build. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
