@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the servers and the load client, measures every echo server side by side with a
-# reference echo server (socat) and prints one table. Each measurement runs in a network
-# namespace of its own and touches nothing but its loopback. Takes about a minute.
+# reference echo server (socat) and prints one table, then times the physics scene servers'
+# frames against their tick. Each measurement runs in a network namespace of its own and
+# touches nothing but its loopback. Takes under two minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/prepare.sh
 
 build_dir=build-bench
 seconds_per_server=0.8  # measured time of each server for each message size
-echo_budget=75          # seconds; cases that would start later are skipped
+echo_budget=70          # seconds; cases that would start later are skipped
 case_timeout=20         # seconds; a case that hangs is cut off
+frame_timeout=40        # seconds for each physics scene server's frame budget
+frame_programs=(tessaly2)
 
 echo_cases=(
   "quirrel tcp 1"
@@ -57,6 +60,27 @@ print_echo_note() {
   printf '%-9s %-11s %5s %-9s | %s\n' "$program" "$label" '' "$sink_name" "$1"
 }
 
+print_frame_header() {
+  cat <<'HEADER'
+
+Frame budget: the time of one world step and of one displayScene (rasterised, glFinish) in
+a 640 x 480 window on Mesa, with the boxes standing in columns, landed and kept awake. The
+poses that the first frames print go to /dev/null. A tick is 17 ms; a count fits when its
+step and frame together take no longer.
+
+HEADER
+}
+
+run_frame_budget() {
+  local program=$1
+  if ! timeout --kill-after=2 $frame_timeout \
+      unshare --net --pid --fork --kill-child --map-root-user \
+      "$build_dir/bin/frame_budget_$program"; then
+    echo "$program: failed"
+  fi
+  echo
+}
+
 # run_echo_case PROGRAM TRANSPORT CLIENTS SINK_NAME: both message sizes, in a fresh namespace.
 run_echo_case() {
   local program=$1 transport=$2 clients=$3 sink_name=$4
@@ -94,7 +118,7 @@ install_missing_packages
 build_into "$build_dir" -DBUILD_TESTING=OFF -DSANITIZE_ADDRESS=OFF -DSANITIZE_THREAD=OFF \
   >/dev/null
 output_dir=$(mktemp -d)
-trap 'rm -rf "$output_dir"' EXIT
+trap 'rm -rf "$output_dir"; stop_x_server' EXIT
 
 print_machine
 print_echo_header
@@ -103,4 +127,10 @@ for echo_case in "${echo_cases[@]}"; do
   for sink_name in /dev/null file; do
     run_echo_case $echo_case "$sink_name"
   done
+done
+
+print_frame_header
+[ -n "${DISPLAY:-}" ] || start_x_server
+for program in "${frame_programs[@]}"; do
+  run_frame_budget "$program"
 done
