@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Takes the pictures in this folder: each scene server runs under an Xvfb of its own in a
+# network namespace of its own, a client drops boxes or starts the rotation, and the window
+# is saved as PROGRAM.png. ./docs/take_pictures.sh [PROGRAM...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/prepare.sh
+
+box_pause=0.4   # seconds between two dropped boxes, so that they pile up
+settle=0.6      # seconds from the last command to the picture; resting boxes go to sleep
+connect_tries=100
+
+# The bytes that each program's client sends, one chunk per word.
+declare -A commands=(
+  [tessaly2]="E E E E E E E E E E E E"
+  [morvane]="r"
+)
+
+# send_commands WORDS...: the first client in, a chunk per word, the connection kept on fd 3.
+send_commands() {
+  for _ in $(seq $connect_tries); do
+    { exec 3<>/dev/tcp/127.0.0.1/8000; } 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -e /dev/fd/3 ] || { echo "no server on port 8000" >&2; return 1; }
+  for word in "$@"; do
+    printf '%s' "$word" >&3
+    sleep $box_pause
+  done
+}
+
+# In the namespace: the server, its client and the picture.
+take_picture() {
+  local program=$1
+  ip link set lo up
+  start_x_server
+  "build/bin/$program" >/dev/null &
+  local server_pid=$!
+  send_commands ${commands[$program]}
+  sleep $settle
+  import -window root -crop 640x480+0+0 "docs/$program.png"
+  kill "$server_pid"
+  stop_x_server
+}
+
+if [ "${1:-}" = --inside ]; then
+  take_picture "$2"
+  exit
+fi
+
+packages+=(imagemagick)
+install_missing_packages
+programs=("${@:-${!commands[@]}}")
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target "${programs[@]}" >/dev/null
+for program in "${programs[@]}"; do
+  unshare --net --map-root-user "$0" --inside "$program"
+  echo "docs/$program.png"
+done
