@@ -17,9 +17,6 @@
 
 static const int windowWidth = 640;
 static const int windowHeight = 480;
-static const double tickMilliseconds = 17;
-static const btScalar stepSeconds = 1.0f / 60;
-static const int maxSubSteps = 10;
 static const int settlingTicks = 240;  // the boxes land, and the pose printing ends
 static const int columnsPerSide = 10;  // boxes stand in 10 x 10 columns
 static const btScalar boxGap = 0.5f;
@@ -28,13 +25,6 @@ static const std::vector<int> boxCounts = {1, 100, 1000};
 
 static int boxesInWorld = -1;
 static FILE* table = nullptr;  // the process's standard output; the poses go to /dev/null
-
-// The tick of scene_server.cpp: one fixed step, then the frame.
-static void stepWorld()
-{
-    std::lock_guard<std::mutex> lock(worldMutex);
-    dynamicsWorld->stepSimulation(stepSeconds, maxSubSteps, stepSeconds);
-}
 
 static void drawFrame()
 {
@@ -118,14 +108,14 @@ static double timeOf(const BudgetReporter& reporter, const char* name, int count
 
 static void printTable(const BudgetReporter& reporter, const char* program)
 {
-    fprintf(table, "%s: one step and one frame against the %.0f ms tick (ms)\n", program,
-            tickMilliseconds);
+    fprintf(table, "%s: one step and one frame against the %d ms tick (ms)\n", program,
+            frameMilliseconds);
     fprintf(table, "%8s %8s %8s %8s %s\n", "boxes", "step", "frame", "sum", "fits");
     int largestFitting = 0;
     for (int count : boxCounts) {
         double step = timeOf(reporter, "step", count);
         double frame = timeOf(reporter, "frame", count);
-        bool fits = step + frame <= tickMilliseconds;
+        bool fits = step + frame <= frameMilliseconds;
         if (fits)
             largestFitting = count;
         fprintf(table, "%8d %8.3f %8.3f %8.3f %s\n", count, step, frame, step + frame,

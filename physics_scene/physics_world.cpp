@@ -18,6 +18,8 @@ struct WorldLockedAtExit {
 } worldLockedAtExit;
 
 const btVector3 gravity(0, -10, 0);
+const btScalar stepSeconds = 1.0f / 60;
+const int maxSubSteps = 10;
 
 }  // namespace
 
@@ -30,6 +32,12 @@ void createWorld()
     dynamicsWorld = new btDiscreteDynamicsWorld(collisionDispatcher, dbvtBroadphase,
                                                 constraintSolver, collisionConfiguration);
     dynamicsWorld->setGravity(gravity);
+}
+
+void stepWorld()
+{
+    std::lock_guard<std::mutex> lock(worldMutex);
+    dynamicsWorld->stepSimulation(stepSeconds, maxSubSteps, stepSeconds);
 }
 
 btRigidBody* addBody(btCollisionShape* shape, btScalar mass, const btTransform& start)

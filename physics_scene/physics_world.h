@@ -20,8 +20,14 @@ extern btAlignedObjectArray<btCollisionShape*> collisionShapes;
 // exit it is taken for good before collisionShapes goes, whichever thread exits.
 extern std::mutex worldMutex;
 
+// Every physics scene server steps its world and draws a frame once a tick.
+const int frameMilliseconds = 17;
+
 // Builds the world with gravity (0, -10, 0) and no bodies.
 void createWorld();
+
+// The step of one tick: 1/60 s of the world, whatever the clock says, under worldMutex.
+void stepWorld();
 
 // Appends shape to collisionShapes and adds a body of that shape and mass to the world,
 // starting at start with a motion state of its own. A mass of 0 makes the body static.

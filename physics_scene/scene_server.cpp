@@ -11,17 +11,13 @@
 
 static const int windowWidth = 640;
 static const int windowHeight = 480;
-static const int frameMilliseconds = 17;
-static const btScalar stepSeconds = 1.0f / 60;
-static const int maxSubSteps = 10;
 
 // One fixed step per tick, whatever the clock says: a late tick is not made up.
 static void stepTimer(int value)
 {
     glutPostRedisplay();
     glutTimerFunc(frameMilliseconds, stepTimer, value);
-    std::lock_guard<std::mutex> lock(worldMutex);
-    dynamicsWorld->stepSimulation(stepSeconds, maxSubSteps, stepSeconds);
+    stepWorld();
 }
 
 int main(int argc, char** argv)

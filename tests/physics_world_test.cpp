@@ -70,6 +70,20 @@ TEST(PhysicsWorldTest, AddedBodyIsDynamicOnlyWithMass)
     destroyWorld();
 }
 
+TEST(PhysicsWorldTest, StepWorldAdvancesTheWorldBySixtiethOfASecond)
+{
+    createWorld();
+    btTransform start(btQuaternion::getIdentity(), btVector3(0, 5, 0));
+    btRigidBody* box = addBody(new btBoxShape(btVector3(1, 1, 1)), 1, start);
+    stepWorld();
+    const double tick = 1.0 / 60;
+    EXPECT_NEAR(-10 * tick, box->getLinearVelocity().y(), 1e-5);  // v = g t
+    EXPECT_NEAR(5 - 10 * tick * tick, box->getWorldTransform().getOrigin().y(), 1e-5);
+    EXPECT_TRUE(worldMutex.try_lock());  // let go after the step
+    worldMutex.unlock();
+    destroyWorld();
+}
+
 TEST(PhysicsWorldTest, DestroyFreesEveryBodyMotionStateShapeAndPartOfTheWorld)
 {
     const int boxes = 3;
