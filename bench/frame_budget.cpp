@@ -145,5 +145,7 @@ int main(int argc, char** argv)
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printTable(reporter, PROGRAM_NAME);
+    if (dynamicsWorld)
+        destroyWorld();
     return 0;
 }
