@@ -38,15 +38,21 @@ ColorBox::ColorBox(float x, float y, float z)
 
 void ColorBox::draw()
 {
+    glEnable(GL_COLOR_MATERIAL);
+    drawColoredQuads(vertices, normals, colors, vertexCount);
+    glDisable(GL_COLOR_MATERIAL);
+}
+
+void drawColoredQuads(const float* vertices, const float* normals, const float* colors,
+                      int count)
+{
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, vertices);
     glNormalPointer(GL_FLOAT, 0, normals);
     glColorPointer(3, GL_FLOAT, 0, colors);
-    glEnable(GL_COLOR_MATERIAL);
-    glDrawArrays(GL_QUADS, 0, vertexCount);
-    glDisable(GL_COLOR_MATERIAL);
+    glDrawArrays(GL_QUADS, 0, count);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

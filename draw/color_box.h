@@ -18,3 +18,8 @@ public:
     float normals[vertexCount * 3];
     float colors[vertexCount * 3];
 };
+
+// Draws count vertices as quads from packed vertex, normal and colour arrays, three floats
+// a vertex; the client arrays are off again afterwards.
+void drawColoredQuads(const float* vertices, const float* normals, const float* colors,
+                      int count);

@@ -6,6 +6,7 @@
 #include "axes.h"
 #include "color_box.h"
 #include "physics_world.h"
+#include "scene_light.h"
 #include "scene_routines.h"
 
 #include <GL/freeglut.h>
@@ -23,13 +24,7 @@ static const double degreesPerRadian = 57.32484f;  // 180 / 3.14, as the boxes h
 
 void initGraphics()
 {
-    glClearColor(1, 1, 1, 1);
-    glEnable(GL_DEPTH_TEST);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
+    initSceneLight();
     colorBox = new ColorBox(boxHalfExtent, boxHalfExtent, boxHalfExtent);
     axes = new Axes(axisLength);
 }
