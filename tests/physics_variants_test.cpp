@@ -1,0 +1,174 @@
+#include "clients.h"
+#include "private_display.h"
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <regex>
+#include <unistd.h>
+
+namespace {
+
+// A window on a loaded machine, or under a sanitizer, takes its time to open.
+const auto startTimeout = 30s;
+const auto frameTimeout = 30s;
+const auto severalFrames = 1s;
+
+struct Variant {
+    const char* program;
+    bool pushes;  // whether f pushes the newest box up
+};
+
+void PrintTo(const Variant& variant, std::ostream* out)
+{
+    *out << variant.program;
+}
+
+struct PoseLine {
+    int index;
+    double height;
+};
+
+// The pose lines of the display in printed text, which may begin in the middle of a line.
+std::vector<PoseLine> poseLinesIn(const std::string& printed)
+{
+    static const std::regex poseLine("([0-9]+) (-?[0-9]+\\.[0-9]{6}) 1\n");
+    std::string whole = printed.substr(std::min(printed.find('\n') + 1, printed.size()));
+    std::vector<PoseLine> lines;
+    for (std::sregex_iterator it(whole.begin(), whole.end(), poseLine), end; it != end; ++it)
+        lines.push_back({std::stoi((*it)[1]), std::stod((*it)[2])});
+    return lines;
+}
+
+// tessaly1 or tessaly started with its window on an X display of its own, and its client.
+class PhysicsVariantsTest : public ::testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override
+    {
+        if (display.xvfbMissing())
+            GTEST_SKIP() << "needs Xvfb to open its window on a display of its own";
+        ASSERT_TRUE(display.started()) << "Xvfb did not start";
+        server = std::make_unique<ServerProcess>(programPath(GetParam().program),
+                                                 std::vector<std::string>{display.environment()});
+        ASSERT_TRUE(server->waitUntilListening(false, startTimeout)) << server->error();
+        client = connectTcp();
+        ASSERT_TRUE(server->waitForOutput("thread ", frameTimeout));
+    }
+
+    void TearDown() override
+    {
+        if (client >= 0)
+            close(client);
+        if (server) {
+            EXPECT_EQ("", server->error());
+        }
+    }
+
+    // Sends a chunk and waits for its echo, which comes once its command has run; the
+    // pose lines printed from then on are those after the command.
+    void sendChunk(const std::string& chunk)
+    {
+        sendAll(client, chunk);
+        ASSERT_EQ(chunk, receiveBytes(client, chunk.size(), frameTimeout));
+        printedBefore = server->output().size();
+    }
+
+    std::vector<PoseLine> poseLinesSinceLastChunk()
+    {
+        return poseLinesIn(server->output().substr(printedBefore));
+    }
+
+    // Waits until the pose lines since the last chunk meet the condition.
+    bool waitForPoses(const std::function<bool(const std::vector<PoseLine>&)>& condition)
+    {
+        auto deadline = Clock::now() + frameTimeout;
+        while (Clock::now() < deadline) {
+            if (condition(poseLinesSinceLastChunk()))
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    bool waitForHeight(const std::function<bool(double)>& reached)
+    {
+        return waitForPoses([&](const std::vector<PoseLine>& lines) {
+            for (const PoseLine& line : lines)
+                if (reached(line.height))
+                    return true;
+            return false;
+        });
+    }
+
+    bool waitForLines(size_t count)
+    {
+        return waitForPoses([&](const std::vector<PoseLine>& lines) { return lines.size() >= count; });
+    }
+
+    PrivateDisplay display;
+    std::unique_ptr<ServerProcess> server;
+    int client = -1;
+    size_t printedBefore = 0;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, PhysicsVariantsTest,
+                         ::testing::Values(Variant{"tessaly1", true}, Variant{"tessaly", false}),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+TEST_P(PhysicsVariantsTest, DropsABoxThatFallsFromFiveOntoTheGround)
+{
+    sendChunk("E");
+    ASSERT_TRUE(waitForHeight([](double y) { return y < -4.9; })) << server->output();
+    const size_t afterLanding = 20;
+    ASSERT_TRUE(waitForLines(poseLinesSinceLastChunk().size() + afterLanding)) << server->output();
+    std::vector<PoseLine> lines = poseLinesSinceLastChunk();
+    EXPECT_GT(lines.front().height, 4);
+    EXPECT_LE(lines.front().height, 5);
+    for (const PoseLine& line : lines) {
+        EXPECT_EQ(1, line.index) << "the ground is index 0 and never awake";
+        EXPECT_GT(line.height, -5.3) << "into the ground";
+    }
+    EXPECT_NEAR(-5, lines.back().height, 0.05) << "at rest on the ground";
+}
+
+TEST_P(PhysicsVariantsTest, FAfterTheBoxHasLandedLiftsItOnlyInTessaly1)
+{
+    sendChunk("E");
+    ASSERT_TRUE(waitForHeight([](double y) { return y < -4.9; })) << server->output();
+    sendChunk("f");
+    if (GetParam().pushes) {
+        EXPECT_TRUE(waitForHeight([](double y) { return y > 0; })) << server->output();
+        return;
+    }
+    const size_t frames = 20;  // the push would show within a few
+    ASSERT_TRUE(waitForLines(frames)) << server->output();
+    for (const PoseLine& line : poseLinesSinceLastChunk())
+        EXPECT_LT(line.height, -4.5);
+}
+
+TEST_P(PhysicsVariantsTest, ChunksActOnTheirFirstByteOnly)
+{
+    for (const char* chunk : {"e", "F", "f", "fE"})
+        sendChunk(chunk);
+    std::this_thread::sleep_for(severalFrames);
+    EXPECT_TRUE(poseLinesIn(server->output()).empty()) << "no box dropped: " << server->output();
+    EXPECT_NE(std::string::npos, server->output().find("\ne\nF\nf\nfE\n")) << server->output();
+
+    sendChunk("Ef");
+    ASSERT_TRUE(waitForLines(1)) << server->output();
+    sendChunk("fE");
+    if (GetParam().pushes) {
+        EXPECT_TRUE(waitForHeight([](double y) { return y > 5.5; })) << server->output();
+    }
+    ASSERT_TRUE(waitForLines(20)) << server->output();
+    for (const PoseLine& line : poseLinesIn(server->output())) {
+        EXPECT_EQ(1, line.index) << "one box only";
+        if (!GetParam().pushes) {
+            EXPECT_LE(line.height, 5);
+        }
+    }
+}
