@@ -14,17 +14,12 @@ static const btVector3 boxOrigin(0, 5, 0);
 
 void createGround()
 {
-    btBoxShape* groundShape = new btBoxShape(groundHalfExtents);
-    btTransform groundTransform;
-    groundTransform.setIdentity();
-    groundTransform.setOrigin(groundOrigin);
-    addBody(groundShape, 0, groundTransform);
+    btTransform groundTransform(btQuaternion::getIdentity(), groundOrigin);
+    addBody(new btBoxShape(groundHalfExtents), 0, groundTransform);
 }
 
 btRigidBody* dropLargeBox()
 {
-    btTransform startTransform;
-    startTransform.setIdentity();
-    startTransform.setOrigin(boxOrigin);
+    btTransform startTransform(btQuaternion::getIdentity(), boxOrigin);
     return addBody(new btBoxShape(boxHalfExtents), boxMass, startTransform);
 }

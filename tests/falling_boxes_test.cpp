@@ -1,32 +1,10 @@
-#include "physics_world.h"
-#include "scene_routines.h"
+#include "world_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FallingBoxesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        createWorld();
-        createGround();
-    }
-
-    void TearDown() override { destroyWorld(); }
-
-    btRigidBody* body(int index)
-    {
-        return btRigidBody::upcast(dynamicsWorld->getCollisionObjectArray()[index]);
-    }
-
-    btTransform poseOf(btRigidBody* body)
-    {
-        btTransform pose;
-        body->getMotionState()->getWorldTransform(pose);
-        return pose;
-    }
-};
+using FallingBoxesTest = WorldTest;
 
 const btScalar step = 1.0f / 60;
 

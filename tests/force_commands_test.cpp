@@ -1,12 +1,6 @@
-#include "physics_world.h"
-#include "scene_routines.h"
-#include "socket_cell.h"
+#include "world_fixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -14,68 +8,27 @@ const btVector3 noForce(0, 0, 0);
 const btVector3 onePush(0, 1500, 0);
 const btScalar step = 1.0f / 60;
 
-// tessaly1's client thread on one end of a socket pair, the test as its client on the other.
-class ForceCommandsTest : public ::testing::Test {
+// tessaly1's client thread, with the newest box's force, torque and height at hand.
+class ForceCommandsTest : public ClientThreadTest {
 protected:
-    void SetUp() override
-    {
-        createWorld();
-        createGround();
-        int ends[2];
-        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
-        client = ends[0];
-        serving = std::thread(clientThread, newSocketCell(ends[1]));
-    }
-
-    void TearDown() override
-    {
-        close(client);
-        serving.join();
-        destroyWorld();
-    }
-
-    // Sends a chunk and waits for its echo, which comes once its command has run.
-    void sendChunk(const std::string& chunk)
-    {
-        ASSERT_EQ(static_cast<ssize_t>(chunk.size()), send(client, chunk.data(), chunk.size(), 0));
-        std::string echo(chunk.size(), '\0');
-        size_t received = 0;
-        while (received < echo.size()) {
-            ssize_t n = recv(client, &echo[received], echo.size() - received, 0);
-            ASSERT_GT(n, 0) << "no echo of \"" << chunk << "\"";
-            received += n;
-        }
-        EXPECT_EQ(chunk, echo);
-    }
-
-    int boxes()
-    {
-        std::lock_guard<std::mutex> lock(worldMutex);
-        return dynamicsWorld->getNumCollisionObjects() - 1;
-    }
-
-    // Box number n is the world's object n, the ground being object 0; worldMutex held.
-    btRigidBody* box(int number)
-    {
-        return btRigidBody::upcast(dynamicsWorld->getCollisionObjectArray()[number]);
-    }
+    void sendChunk(const std::string& chunk) { ASSERT_EQ(chunk, echoOf(chunk)); }
 
     bool awake(int number)
     {
         std::lock_guard<std::mutex> lock(worldMutex);
-        return box(number)->isActive();
+        return body(number)->isActive();
     }
 
     btVector3 forceOn(int number)
     {
         std::lock_guard<std::mutex> lock(worldMutex);
-        return box(number)->getTotalForce();
+        return body(number)->getTotalForce();
     }
 
     btVector3 torqueOn(int number)
     {
         std::lock_guard<std::mutex> lock(worldMutex);
-        return box(number)->getTotalTorque();
+        return body(number)->getTotalTorque();
     }
 
     void stepWorld(int steps)
@@ -88,13 +41,8 @@ protected:
     btScalar heightOf(int number)
     {
         std::lock_guard<std::mutex> lock(worldMutex);
-        btTransform pose;
-        box(number)->getMotionState()->getWorldTransform(pose);
-        return pose.getOrigin().y();
+        return poseOf(body(number)).getOrigin().y();
     }
-
-    int client = -1;
-    std::thread serving;
 };
 
 struct Chunk {

@@ -1,28 +1,11 @@
 #include "large_boxes.h"
-#include "physics_world.h"
-#include "scene_routines.h"
+#include "world_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LargeBoxesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        createWorld();
-        createGround();
-    }
-
-    void TearDown() override { destroyWorld(); }
-
-    btTransform poseOf(btRigidBody* body)
-    {
-        btTransform pose;
-        body->getMotionState()->getWorldTransform(pose);
-        return pose;
-    }
-};
+using LargeBoxesTest = WorldTest;
 
 const btScalar step = 1.0f / 60;
 
@@ -32,7 +15,7 @@ TEST_F(LargeBoxesTest, GroundIsAStaticSleepingBoxWhoseTopIsSixBelowTheOrigin)
 {
     ASSERT_EQ(1, dynamicsWorld->getNumCollisionObjects());
     ASSERT_EQ(1, collisionShapes.size());
-    btRigidBody* ground = btRigidBody::upcast(dynamicsWorld->getCollisionObjectArray()[0]);
+    btRigidBody* ground = body(0);
     EXPECT_EQ(collisionShapes[0], ground->getCollisionShape());
     EXPECT_TRUE(ground->isStaticObject());
     EXPECT_FALSE(ground->isActive());
