@@ -6,26 +6,13 @@ namespace {
 
 using FallingBoxesTest = WorldTest;
 
-const btScalar step = 1.0f / 60;
-
 }  // namespace
 
 TEST_F(FallingBoxesTest, GroundIsAStaticSleepingBoxWhoseTopIsTheFloor)
 {
-    ASSERT_EQ(1, dynamicsWorld->getNumCollisionObjects());
-    ASSERT_EQ(1, collisionShapes.size());
-    btRigidBody* ground = body(0);
-    EXPECT_EQ(collisionShapes[0], ground->getCollisionShape());
-    EXPECT_TRUE(ground->isStaticObject());
-    EXPECT_FALSE(ground->isActive());
-    EXPECT_EQ(btVector3(0, -50, 0), poseOf(ground).getOrigin());
-    btVector3 low, high;
-    ground->getCollisionShape()->getAabb(poseOf(ground), low, high);
-    EXPECT_NEAR(0, high.y(), 1e-5);
-    EXPECT_NEAR(50, high.x(), 1e-5);
-    EXPECT_NEAR(-100, low.y(), 1e-5);
-    dynamicsWorld->stepSimulation(step, 10, step);
-    EXPECT_FALSE(ground->isActive());
+    expectGroundWithTopAt(0);
+    stepWorld(1);
+    EXPECT_FALSE(body(0)->isActive());
 }
 
 TEST_F(FallingBoxesTest, EachSpawnAddsOneBodyAndItsShapeInOrder)
@@ -46,14 +33,8 @@ TEST_F(FallingBoxesTest, BoxStartsAwakeAboveTheOriginTurnedAboutZ)
 {
     spawnBox();
     btRigidBody* box = body(1);
-    EXPECT_TRUE(box->isActive());
-    EXPECT_EQ(1, box->getInvMass());
+    expectAwakeBox(box, 0.5);
     EXPECT_EQ(btVector3(0, -10, 0), box->getGravity());
-    btBoxShape* shape = static_cast<btBoxShape*>(box->getCollisionShape());
-    btVector3 halfExtents = shape->getHalfExtentsWithMargin();
-    EXPECT_NEAR(0.5, halfExtents.x(), 1e-6);
-    EXPECT_NEAR(0.5, halfExtents.y(), 1e-6);
-    EXPECT_NEAR(0.5, halfExtents.z(), 1e-6);
     EXPECT_NEAR(1 / 6.0, box->getLocalInertia().y(), 1e-6);  // m (b² + c²) / 3 with b = c = 0.5
 
     btTransform pose = poseOf(box);
@@ -69,11 +50,7 @@ TEST_F(FallingBoxesTest, DroppedBoxComesToRestOnTheGroundAndFallsAsleep)
 {
     spawnBox();
     btRigidBody* box = body(1);
-    int steps = 0;
-    while (box->isActive() && steps < 60 * 20) {
-        dynamicsWorld->stepSimulation(step, 10, step);
-        steps++;
-    }
+    int steps = stepUntilAsleep(box);
     EXPECT_FALSE(box->isActive()) << "still awake after " << steps << " steps";
     EXPECT_GT(steps, 60) << "fell asleep before it landed";
     EXPECT_NEAR(0.5, poseOf(box).getOrigin().y(), 0.05);
@@ -82,8 +59,7 @@ TEST_F(FallingBoxesTest, DroppedBoxComesToRestOnTheGroundAndFallsAsleep)
 TEST_F(FallingBoxesTest, BoxesSpawnedTogetherStartAtTheSamePose)
 {
     spawnBox();
-    for (int i = 0; i < 30; i++)
-        dynamicsWorld->stepSimulation(step, 10, step);
+    stepWorld(30);
     spawnBox();
     btTransform first = poseOf(body(1)), second = poseOf(body(2));
     EXPECT_LT(first.getOrigin().y(), 5);

@@ -6,7 +6,6 @@ namespace {
 
 const btVector3 noForce(0, 0, 0);
 const btVector3 onePush(0, 1500, 0);
-const btScalar step = 1.0f / 60;
 
 // tessaly1's client thread, with the newest box's force, torque and height at hand.
 class ForceCommandsTest : public ClientThreadTest {
@@ -31,11 +30,10 @@ protected:
         return body(number)->getTotalTorque();
     }
 
-    void stepWorld(int steps)
+    void stepLocked(int steps)
     {
         std::lock_guard<std::mutex> lock(worldMutex);
-        for (int i = 0; i < steps; i++)
-            dynamicsWorld->stepSimulation(step, 10, step);
+        stepWorld(steps);
     }
 
     btScalar heightOf(int number)
@@ -70,7 +68,7 @@ TEST_F(ForceCommandsTest, OnlyTheFirstByteCountsAndEveryChunkComesBack)
             EXPECT_EQ(chunk.pushesNewest ? onePush : noForce, forceOn(dropped))
                 << "after \"" << chunk.bytes << "\"";
         }
-        stepWorld(1);
+        stepLocked(1);
     }
 }
 
@@ -81,20 +79,22 @@ TEST_F(ForceCommandsTest, TwoPushesBeforeOneStepAddUpAndTheStepClearsThem)
     sendChunk("f");
     EXPECT_EQ(onePush * 2, forceOn(1));
     EXPECT_EQ(noForce, torqueOn(1)) << "pushed at its centre";
-    stepWorld(1);
+    stepLocked(1);
     EXPECT_EQ(noForce, forceOn(1));
 }
 
 TEST_F(ForceCommandsTest, PushWakesTheSleepingNewestBoxAndItRises)
 {
     sendChunk("E");
-    for (int steps = 0; awake(1) && steps < 60 * 20; steps++)
-        stepWorld(1);
+    {
+        std::lock_guard<std::mutex> lock(worldMutex);
+        stepUntilAsleep(body(1));
+    }
     ASSERT_FALSE(awake(1));
     btScalar resting = heightOf(1);
     sendChunk("f");
     EXPECT_TRUE(awake(1));
-    stepWorld(10);
+    stepLocked(10);
     EXPECT_GT(heightOf(1), resting + 2);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ForceCommandsTest, PushActsOnTheBoxDroppedLastOnly)
 {
     for (int i = 0; i < 3; i++) {
         sendChunk("E");
-        stepWorld(30);  // apart, so that each falls on its own
+        stepLocked(30);  // apart, so that each falls on its own
     }
     sendChunk("f");
     EXPECT_EQ(noForce, forceOn(1));

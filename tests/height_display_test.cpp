@@ -1,9 +1,6 @@
-#include "gl_window.h"
 #include "large_boxes.h"
-#include "physics_world.h"
-#include "reshape_window.h"
-#include "scene_display.h"
-#include "scene_routines.h"
+#include "scene_window.h"
+#include "world_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,78 +9,15 @@
 
 namespace {
 
-// displayScene ends each body's frame with a swap; the frame is read from the back
-// buffer then, where it is still defined.
-Frame swappedFrame;
-int swaps = 0;
-
-}  // namespace
-
-void glutSwapBuffers()
-{
-    swappedFrame = readBackBuffer();
-    swaps++;
-}
-
-namespace {
-
-class HeightDisplayTest : public WindowTest {
+class HeightDisplayTest : public SceneWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        initGraphics();
-        reshapeWindow(testWindowWidth, testWindowHeight);
-        createWorld();
-        createGround();
-        drawCount = 0;
-        swaps = 0;
-    }
-
-    void TearDown() override
-    {
-        if (dynamicsWorld)
-            destroyWorld();
-    }
-
-    // The pose lines that one call prints.
-    std::string displayedPoses()
-    {
-        testing::internal::CaptureStdout();
-        displayScene();
-        return testing::internal::GetCapturedStdout();
-    }
-
     btRigidBody* addBox(const btVector3& origin, const btQuaternion& rotation)
     {
         return addBody(new btBoxShape(btVector3(1, 1, 1)), 1, btTransform(rotation, origin));
     }
-
-    // The last swapped frame's pixel where the point (x, y, z) of the scene lands.
-    Pixel pixelAt(double x, double y, double z)
-    {
-        int windowX, windowY;
-        projectToWindow(x, y, z, windowX, windowY);
-        return swappedFrame.at(windowX, windowY);
-    }
 };
 
 const btQuaternion unrotated = btQuaternion::getIdentity();
-
-// Lit colours keep their hue: a channel that the colour lacks stays dark, the others show.
-void expectHue(bool red, bool green, bool blue, Pixel seen, const char* where)
-{
-    const bool shown[] = {red, green, blue};
-    const int channels[] = {seen.red, seen.green, seen.blue};
-    for (int i = 0; i < 3; i++) {
-        if (shown[i])
-            EXPECT_GT(channels[i], 40) << where << ", channel " << i;
-        else
-            EXPECT_LE(channels[i], 2) << where << ", channel " << i;
-    }
-}
 
 bool isWhite(Pixel seen)
 {
@@ -130,8 +64,7 @@ TEST_F(HeightDisplayTest, EachAwakeBodyGetsAFrameOfItsOwnAndTheOldestStays)
 TEST_F(HeightDisplayTest, SleepingBoxIsNeitherDrawnNorPrinted)
 {
     btRigidBody* box = dropLargeBox();
-    for (int steps = 0; box->isActive() && steps < 60 * 20; steps++)
-        dynamicsWorld->stepSimulation(1.0f / 60, 10, 1.0f / 60);
+    stepUntilAsleep(box);
     ASSERT_FALSE(box->isActive());
     EXPECT_EQ("", displayedPoses());
     EXPECT_EQ(0, swaps);

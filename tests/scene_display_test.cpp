@@ -1,8 +1,5 @@
-#include "gl_window.h"
-#include "physics_world.h"
-#include "reshape_window.h"
-#include "scene_display.h"
-#include "scene_routines.h"
+#include "scene_window.h"
+#include "world_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,64 +9,8 @@
 
 namespace {
 
-// displayScene ends each frame with the swap; the frame is read from the back buffer
-// then, where it is still defined.
-Frame swappedFrame;
-int swaps = 0;
-
-}  // namespace
-
-void glutSwapBuffers()
-{
-    swappedFrame = readBackBuffer();
-    swaps++;
-}
-
-namespace {
-
-class SceneDisplayTest : public WindowTest {
+class SceneDisplayTest : public SceneWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        initGraphics();
-        reshapeWindow(testWindowWidth, testWindowHeight);
-        createWorld();
-        createGround();
-        drawCount = 0;
-        swaps = 0;
-    }
-
-    void TearDown() override
-    {
-        if (dynamicsWorld)
-            destroyWorld();
-    }
-
-    // The pose lines that one frame prints.
-    std::string displayedPoses()
-    {
-        testing::internal::CaptureStdout();
-        displayScene();
-        return testing::internal::GetCapturedStdout();
-    }
-
-    void stepWorld(int steps)
-    {
-        for (int i = 0; i < steps; i++)
-            dynamicsWorld->stepSimulation(1.0f / 60, 10, 1.0f / 60);
-    }
-
-    // The frame's pixel where the point (x, y, z) of the scene lands.
-    Pixel pixelAt(double x, double y, double z)
-    {
-        int windowX, windowY;
-        projectToWindow(x, y, z, windowX, windowY);
-        return swappedFrame.at(windowX, windowY);
-    }
-
     // The drawn pixel nearest to a point of the scene that a line passes.
     Pixel lineAt(double x, double y, double z)
     {
@@ -78,19 +19,6 @@ protected:
         return inkNear(swappedFrame, windowX, windowY);
     }
 };
-
-// Lit colours keep their hue: a channel that the colour lacks stays dark, the others show.
-void expectHue(bool red, bool green, bool blue, Pixel seen, const char* where)
-{
-    const bool shown[] = {red, green, blue};
-    const int channels[] = {seen.red, seen.green, seen.blue};
-    for (int i = 0; i < 3; i++) {
-        if (shown[i])
-            EXPECT_GT(channels[i], 40) << where << ", channel " << i;
-        else
-            EXPECT_LE(channels[i], 2) << where << ", channel " << i;
-    }
-}
 
 const char* const startPose = "0.826316, 0.000000, 0.000000, 1.000000\n"
                               "0.000000, 5.000000, 0.000000\n";
@@ -139,8 +67,7 @@ TEST_F(SceneDisplayTest, SleepingBoxIsNeitherDrawnNorPrinted)
 {
     spawnBox();
     btCollisionObject* box = dynamicsWorld->getCollisionObjectArray()[1];
-    for (int steps = 0; box->isActive() && steps < 60 * 20; steps++)
-        stepWorld(1);
+    stepUntilAsleep(btRigidBody::upcast(box));
     ASSERT_FALSE(box->isActive());
     EXPECT_EQ("", displayedPoses());
     expectHue(true, true, true, pixelAt(0, 0.5, 0), "where the box rests");

@@ -11,6 +11,23 @@
 #include <thread>
 #include <unistd.h>
 
+// One fixed step of the frame timer at a time.
+inline void stepWorld(int steps)
+{
+    for (int i = 0; i < steps; i++)
+        dynamicsWorld->stepSimulation(1.0f / 60, 10, 1.0f / 60);
+}
+
+// Steps until the body falls asleep, or 20 seconds of the scene have passed; the steps
+// taken.
+inline int stepUntilAsleep(btRigidBody* body)
+{
+    int steps = 0;
+    for (; body->isActive() && steps < 60 * 20; steps++)
+        stepWorld(1);
+    return steps;
+}
+
 // The world with the ground of the routines that the test links, built for each test.
 class WorldTest : public ::testing::Test {
 protected:
@@ -33,6 +50,35 @@ protected:
         btTransform pose;
         body->getMotionState()->getWorldTransform(pose);
         return pose;
+    }
+
+    // The ground, alone in the world so far: static and asleep, the first shape, a box of
+    // half-extents 50 whose top is the plane y = top.
+    static void expectGroundWithTopAt(btScalar top)
+    {
+        ASSERT_EQ(1, dynamicsWorld->getNumCollisionObjects());
+        ASSERT_EQ(1, collisionShapes.size());
+        btRigidBody* ground = body(0);
+        EXPECT_EQ(collisionShapes[0], ground->getCollisionShape());
+        EXPECT_TRUE(ground->isStaticObject());
+        EXPECT_FALSE(ground->isActive());
+        EXPECT_EQ(btVector3(0, top - 50, 0), poseOf(ground).getOrigin());
+        btVector3 low, high;
+        ground->getCollisionShape()->getAabb(poseOf(ground), low, high);
+        EXPECT_NEAR(top, high.y(), 1e-5);
+        EXPECT_NEAR(50, high.x(), 1e-5);
+        EXPECT_NEAR(top - 100, low.y(), 1e-5);
+    }
+
+    // An awake box body of mass 1 and the given half-extent on every axis.
+    static void expectAwakeBox(btRigidBody* box, btScalar halfExtent)
+    {
+        EXPECT_TRUE(box->isActive());
+        EXPECT_EQ(1, box->getInvMass());
+        btVector3 halfExtents =
+            static_cast<btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithMargin();
+        for (int axis = 0; axis < 3; axis++)
+            EXPECT_NEAR(halfExtent, halfExtents[axis], 1e-6) << "axis " << axis;
     }
 };
 
