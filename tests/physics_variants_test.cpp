@@ -1,6 +1,6 @@
 #include "clients.h"
-#include "private_display.h"
 #include "server_process.h"
+#include "x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +42,19 @@ std::vector<PoseLine> poseLinesIn(const std::string& printed)
     return lines;
 }
 
-// tessaly1 or tessaly started with its window on an X display of its own, and its client.
+// tessaly1 or tessaly started with its window on an X server of its own, and its client.
+// Mesa draws on the GLUT thread alone: the work of its rasterizer threads would be hidden
+// from the thread checker.
 class PhysicsVariantsTest : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override
     {
-        if (display.xvfbMissing())
-            GTEST_SKIP() << "needs Xvfb to open its window on a display of its own";
-        ASSERT_TRUE(display.started()) << "Xvfb did not start";
-        server = std::make_unique<ServerProcess>(programPath(GetParam().program),
-                                                 std::vector<std::string>{display.environment()});
+        if (x.missing())
+            GTEST_SKIP() << "needs Xvfb, to give the program's window a screen of its own";
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        server = std::make_unique<ServerProcess>(
+            programPath(GetParam().program),
+            std::vector<std::string>{x.displayEntry(), "LP_NUM_THREADS=0"});
         ASSERT_TRUE(server->waitUntilListening(false, startTimeout)) << server->error();
         client = connectTcp();
         ASSERT_TRUE(server->waitForOutput("thread ", frameTimeout));
@@ -107,7 +110,7 @@ protected:
         return waitForPoses([&](const std::vector<PoseLine>& lines) { return lines.size() >= count; });
     }
 
-    PrivateDisplay display;
+    XServer x;
     std::unique_ptr<ServerProcess> server;
     int client = -1;
     size_t printedBefore = 0;
