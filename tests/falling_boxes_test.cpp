@@ -11,7 +11,7 @@ using FallingBoxesTest = WorldTest;
 TEST_F(FallingBoxesTest, GroundIsAStaticSleepingBoxWhoseTopIsTheFloor)
 {
     expectGroundWithTopAt(0);
-    stepWorld(1);
+    stepTicks(1);
     EXPECT_FALSE(body(0)->isActive());
 }
 
@@ -59,7 +59,7 @@ TEST_F(FallingBoxesTest, DroppedBoxComesToRestOnTheGroundAndFallsAsleep)
 TEST_F(FallingBoxesTest, BoxesSpawnedTogetherStartAtTheSamePose)
 {
     spawnBox();
-    stepWorld(30);
+    stepTicks(30);
     spawnBox();
     btTransform first = poseOf(body(1)), second = poseOf(body(2));
     EXPECT_LT(first.getOrigin().y(), 5);

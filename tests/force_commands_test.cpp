@@ -12,6 +12,12 @@ class ForceCommandsTest : public ClientThreadTest {
 protected:
     void sendChunk(const std::string& chunk) { ASSERT_EQ(chunk, echoOf(chunk)); }
 
+    btRigidBody* newest()
+    {
+        std::lock_guard<std::mutex> lock(worldMutex);
+        return body(dynamicsWorld->getNumCollisionObjects() - 1);
+    }
+
     bool awake(int number)
     {
         std::lock_guard<std::mutex> lock(worldMutex);
@@ -28,12 +34,6 @@ protected:
     {
         std::lock_guard<std::mutex> lock(worldMutex);
         return body(number)->getTotalTorque();
-    }
-
-    void stepLocked(int steps)
-    {
-        std::lock_guard<std::mutex> lock(worldMutex);
-        stepWorld(steps);
     }
 
     btScalar heightOf(int number)
@@ -68,7 +68,7 @@ TEST_F(ForceCommandsTest, OnlyTheFirstByteCountsAndEveryChunkComesBack)
             EXPECT_EQ(chunk.pushesNewest ? onePush : noForce, forceOn(dropped))
                 << "after \"" << chunk.bytes << "\"";
         }
-        stepLocked(1);
+        stepTicks(1);
     }
 }
 
@@ -79,22 +79,19 @@ TEST_F(ForceCommandsTest, TwoPushesBeforeOneStepAddUpAndTheStepClearsThem)
     sendChunk("f");
     EXPECT_EQ(onePush * 2, forceOn(1));
     EXPECT_EQ(noForce, torqueOn(1)) << "pushed at its centre";
-    stepLocked(1);
+    stepTicks(1);
     EXPECT_EQ(noForce, forceOn(1));
 }
 
 TEST_F(ForceCommandsTest, PushWakesTheSleepingNewestBoxAndItRises)
 {
     sendChunk("E");
-    {
-        std::lock_guard<std::mutex> lock(worldMutex);
-        stepUntilAsleep(body(1));
-    }
+    stepUntilAsleep(newest());
     ASSERT_FALSE(awake(1));
     btScalar resting = heightOf(1);
     sendChunk("f");
     EXPECT_TRUE(awake(1));
-    stepLocked(10);
+    stepTicks(10);
     EXPECT_GT(heightOf(1), resting + 2);
 }
 
@@ -102,7 +99,7 @@ TEST_F(ForceCommandsTest, PushActsOnTheBoxDroppedLastOnly)
 {
     for (int i = 0; i < 3; i++) {
         sendChunk("E");
-        stepLocked(30);  // apart, so that each falls on its own
+        stepTicks(30);  // apart, so that each falls on its own
     }
     sendChunk("f");
     EXPECT_EQ(noForce, forceOn(1));

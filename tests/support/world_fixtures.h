@@ -11,20 +11,24 @@
 #include <thread>
 #include <unistd.h>
 
-// One fixed step of the frame timer at a time.
-inline void stepWorld(int steps)
+// Ticks of the frame timer: a step of the world each, under worldMutex.
+inline void stepTicks(int ticks)
 {
-    for (int i = 0; i < steps; i++)
-        dynamicsWorld->stepSimulation(1.0f / 60, 10, 1.0f / 60);
+    for (int i = 0; i < ticks; i++)
+        stepWorld();
 }
 
 // Steps until the body falls asleep, or 20 seconds of the scene have passed; the steps
 // taken.
 inline int stepUntilAsleep(btRigidBody* body)
 {
+    auto awake = [body] {
+        std::lock_guard<std::mutex> lock(worldMutex);
+        return body->isActive();
+    };
     int steps = 0;
-    for (; body->isActive() && steps < 60 * 20; steps++)
-        stepWorld(1);
+    for (; awake() && steps < 60 * 20; steps++)
+        stepWorld();
     return steps;
 }
 
