@@ -12,7 +12,7 @@ seconds_per_server=0.8  # measured time of each server for each message size
 echo_budget=70          # seconds; cases that would start later are skipped
 case_timeout=20         # seconds; a case that hangs is cut off
 frame_timeout=40        # seconds for each physics scene server's frame budget
-frame_programs=(tessaly2)
+frame_programs=(tessaly2 tessaly1)
 
 echo_cases=(
   "quirrel tcp 1"

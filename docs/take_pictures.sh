@@ -14,6 +14,8 @@ connect_tries=100
 declare -A commands=(
   [tessaly2]="E E E E E E E E E E E E"
   [morvane]="r"
+  [tessaly1]="E E E E f"
+  [tessaly]="E E E"
 )
 
 # send_commands WORDS...: the first client in, a chunk per word, the connection kept on fd 3.

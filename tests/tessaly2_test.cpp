@@ -84,12 +84,12 @@ TEST_F(Tessaly2Test, EchoesEAndDropsABoxThatStartsTurnedAboutZ)
 {
     int client = connectTcp();
     EXPECT_EQ("E", echoOf(client, "E"));
+    // The chunk's text and newline may fall between pose lines, so the poses are looked
+    // for among many frames' lines rather than right after the chunk.
     ASSERT_TRUE(server->waitForOutput("0.826316, "));
-    ASSERT_TRUE(server->waitForOutput("E\n"));
     ASSERT_TRUE(server->waitForOutput(", 0.000000\n"));
-    std::string printed = std::regex_replace(server->output(), clientLines, "");
-    printed = std::regex_replace(printed, std::regex("E\n"), "");
-    EXPECT_TRUE(std::regex_search(printed, droppedBoxPose)) << printed;
+    std::this_thread::sleep_for(severalFrames);
+    EXPECT_TRUE(std::regex_search(server->output(), droppedBoxPose)) << server->output();
     close(client);
 }
 
