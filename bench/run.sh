@@ -9,10 +9,13 @@ cd "$(dirname "$0")/.."
 
 build_dir=build-bench
 seconds_per_server=0.8  # measured time of each server for each message size
-echo_budget=70          # seconds; cases that would start later are skipped
+echo_budget=60          # seconds; cases that would start later are skipped
 case_timeout=20         # seconds; a case that hangs is cut off
 frame_timeout=40        # seconds for each physics scene server's frame budget
 frame_programs=(tessaly2 tessaly1)
+# tessaly1 swaps a whole frame for each awake box: 100 boxes already take several ticks,
+# and 1,000 would take most of a second a frame, so it is measured up to 100.
+declare -A frame_options=([tessaly1]="--benchmark_filter=/(1|100)/")
 
 echo_cases=(
   "quirrel tcp 1"
@@ -75,7 +78,7 @@ run_frame_budget() {
   local program=$1
   if ! timeout --kill-after=2 $frame_timeout \
       unshare --net --pid --fork --kill-child --map-root-user \
-      "$build_dir/bin/frame_budget_$program"; then
+      "$build_dir/bin/frame_budget_$program" ${frame_options[$program]:-}; then
     echo "$program: failed"
   fi
   echo
