@@ -4,6 +4,7 @@
 
 #include "physics_world.h"
 #include "reshape_window.h"
+#include "scene_window.h"
 #include "scene_routines.h"
 
 #include <GL/freeglut.h>
@@ -15,8 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-static const int windowWidth = 640;
-static const int windowHeight = 480;
 static const int settlingTicks = 240;  // the boxes land, and the pose printing ends
 static const int columnsPerSide = 10;  // boxes stand in 10 x 10 columns
 static const btScalar boxGap = 0.5f;
@@ -131,11 +130,8 @@ int main(int argc, char** argv)
         perror("frame_budget: standard output");
         return 1;
     }
-    glutInit(&argc, argv);
+    openSceneWindow(argc, argv);
     benchmark::Initialize(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
-    glutCreateWindow(argv[0]);
     initGraphics();
     reshapeWindow(windowWidth, windowHeight);
     for (int count : boxCounts) {

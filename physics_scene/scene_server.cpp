@@ -4,13 +4,12 @@
 #include "console.h"
 #include "physics_world.h"
 #include "reshape_window.h"
+#include "scene_window.h"
 #include "scene_routines.h"
 #include "tcp_listener.h"
 
 #include <GL/freeglut.h>
 
-static const int windowWidth = 640;
-static const int windowHeight = 480;
 
 // One fixed step per tick, whatever the clock says: a late tick is not made up.
 static void stepTimer(int value)
@@ -23,10 +22,7 @@ static void stepTimer(int value)
 int main(int argc, char** argv)
 {
     unbufferOutput();
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
-    glutCreateWindow("glDrawArray");
+    openSceneWindow(argc, argv);
     glutDisplayFunc(displayScene);
     glutReshapeFunc(reshapeWindow);
     glutTimerFunc(frameMilliseconds, stepTimer, frameMilliseconds);

@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "reshape_window.h"
+#include "scene_window.h"
 #include "scene.h"
 #include "tcp_echo.h"
 #include "tcp_listener.h"
@@ -10,8 +11,6 @@
 #include <GL/glut.h>
 #include <cstdio>
 
-static const int windowWidth = 640;
-static const int windowHeight = 480;
 
 static void idleRedraw()
 {
@@ -33,10 +32,7 @@ int main(int argc, char** argv)
 {
     unbufferOutput();
     printf("program started\n");
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
-    glutCreateWindow("glDrawArray");
+    openSceneWindow(argc, argv);
     glutDisplayFunc(displayScene);
     glutReshapeFunc(reshapeWindow);
     glutIdleFunc(idleRedraw);
