@@ -1,8 +1,38 @@
 #include "console.h"
 
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
-void unbufferOutput()
+// Room for every line the programs print; a longer one is formatted on the heap.
+static const int lineCapacity = 256;
+
+void prepareConsole()
 {
-    setvbuf(stdout, nullptr, _IONBF, 0);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void printLine(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    char line[lineCapacity];
+    int length = vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::vector<char> longLine;
+    char* text = line;
+    if (length >= lineCapacity) {
+        longLine.resize(length + 1);
+        text = longLine.data();
+        vsnprintf(text, length + 1, format, again);
+    }
+    va_end(again);
+    if (length < 0)
+        return;
+    text[length] = '\n';  // in the terminator's place
+    write(STDOUT_FILENO, text, length + 1);
 }

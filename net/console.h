@@ -1,5 +1,12 @@
 #pragma once
 
-// Makes every later write to standard output leave the process at once, as on a console,
-// so that a pipe or a file sees each line when it is printed. Call before the first output.
-void unbufferOutput();
+// Console output. Each call writes one whole line with one write call, so that lines that
+// threads print at the same moment never mix, and takes no lock. Console writes are not
+// looked at: a reader that has gone makes them fail quietly.
+
+// Ignores the signal that a write to a reader that has gone would raise, so that such a
+// write fails instead of ending the server. Call first thing in main.
+void prepareConsole();
+
+// Prints format, with its arguments as printf takes them, and a newline on standard output.
+void printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

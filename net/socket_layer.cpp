@@ -11,6 +11,36 @@ int lastSocketError()
     return errno;
 }
 
+bool peerHasGone()
+{
+    return errno == EPIPE || errno == ECONNRESET;
+}
+
+bool senderUnreachable()
+{
+    switch (errno) {
+    case EINVAL: case EACCES: case EPERM: case ENETUNREACH: case EHOSTUNREACH:
+        return true;
+    }
+    return false;
+}
+
+bool acceptedConnectionLost()
+{
+    // Linux hands the new connection's pending network errors to accept.
+    switch (errno) {
+    case ECONNABORTED: case ENETDOWN: case EPROTO: case ENOPROTOOPT: case EHOSTDOWN:
+    case ENONET: case EHOSTUNREACH: case EOPNOTSUPP: case ENETUNREACH:
+        return true;
+    }
+    return false;
+}
+
+bool outOfResources()
+{
+    return errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+}
+
 void closeSocket(int socket)
 {
     close(socket);

@@ -1,21 +1,11 @@
 #include "tcp_echo.h"
 
+#include "console.h"
 #include "failure_exit.h"
 #include "socket_cell.h"
 #include "socket_layer.h"
 
-#include <cstring>
 #include <sys/socket.h>
-#include <unistd.h>
-
-// The chunk's text up to its first zero byte, then the newline: two writes straight to
-// the descriptor, as stdio's lock would queue every client thread behind the one writing.
-// Like all console output here, a failed write is not looked at.
-static void printChunk(const char* text)
-{
-    write(STDOUT_FILENO, text, strlen(text));
-    write(STDOUT_FILENO, "\n", 1);
-}
 
 int echoClient(void* cell, ChunkCommand command)
 {
@@ -28,10 +18,13 @@ int echoClient(void* cell, ChunkCommand command)
         if (command)
             command(echoBuffer, length);
         // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
-        if (send(client, echoBuffer, length, MSG_NOSIGNAL) != length)
+        int sent = send(client, echoBuffer, length, MSG_NOSIGNAL);
+        if (sent < 0 && peerHasGone())
+            break;  // its connection ends, as if it had closed
+        if (sent != length)
             exitWithSocketError("send() failed");
         echoBuffer[length] = '\0';
-        printChunk(echoBuffer);
+        printLine("%s", echoBuffer);  // the text up to its first zero byte
     }
     closeSocket(client);
     return 0;

@@ -1,17 +1,20 @@
 #include "tcp_listener.h"
 
+#include "console.h"
 #include "failure_exit.h"
 #include "socket_cell.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
+#include <thread>
 
 const ListenerMessages listenerMessages = {
     "socket failed", "bind failed", "listen failed", "accept failed"};
 
 static const int listenBacklog = 5;
+static const std::chrono::milliseconds resourceWait(100);
 
 sockaddr_in serverAddress()
 {
@@ -49,20 +52,30 @@ int openTcpListener(const ListenerMessages& messages)
 
 int acceptClient(int listener, sockaddr_in& clientAddress, const ListenerMessages& messages)
 {
-    socklen_t clntLen = sizeof clientAddress;
-    int client = accept(listener, reinterpret_cast<sockaddr*>(&clientAddress), &clntLen);
-    if (client < 0)
-        exitWithSocketError(messages.acceptFailed);
-    return client;
+    for (;;) {
+        socklen_t clntLen = sizeof clientAddress;
+        int client = accept(listener, reinterpret_cast<sockaddr*>(&clientAddress), &clntLen);
+        if (client >= 0)
+            return client;
+        // The waiting connection stays queued until a client leaves and frees what it needs.
+        if (outOfResources())
+            std::this_thread::sleep_for(resourceWait);
+        else if (!acceptedConnectionLost())
+            exitWithSocketError(messages.acceptFailed);
+    }
 }
 
 void serveNextClient(int listener, ThreadRoutine clientThread)
 {
-    sockaddr_in echoClntAddr;
-    int client = acceptClient(listener, echoClntAddr);
-    printf("Handling client %s\n", inet_ntoa(echoClntAddr.sin_addr));
-    long threadID;
-    if (!startSocketThread(clientThread, client, threadID))
-        exitWithSocketError("thread create fail");
-    printf("thread %ld\n", threadID);
+    for (;;) {
+        sockaddr_in echoClntAddr;
+        int client = acceptClient(listener, echoClntAddr);
+        printLine("Handling client %s", inet_ntoa(echoClntAddr.sin_addr));
+        long threadID;
+        if (startSocketThread(clientThread, client, threadID)) {
+            printLine("thread %ld", threadID);
+            return;
+        }
+        closeSocket(client);  // turned away: no thread could serve it
+    }
 }

@@ -1,9 +1,10 @@
 #include "udp_echo.h"
 
+#include "console.h"
 #include "failure_exit.h"
+#include "socket_layer.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -22,7 +23,10 @@ void echoDatagram(int socket)
     if (length < 0)
         exitWithSocketError(receiveFailedMessage);
     buffer[length] = '\0';
-    printf("%s: %s\n", inet_ntoa(echoClntAddr.sin_addr), buffer);
-    if (sendto(socket, buffer, length, MSG_NOSIGNAL, sender, sizeof echoClntAddr) != length)
+    printLine("%s: %s", inet_ntoa(echoClntAddr.sin_addr), buffer);
+    int sent = sendto(socket, buffer, length, MSG_NOSIGNAL, sender, sizeof echoClntAddr);
+    if (sent < 0 && senderUnreachable())
+        return;  // printed, but nobody can be answered there
+    if (sent != length)
         exitWithSocketError(answerShortMessage);
 }

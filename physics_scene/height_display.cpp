@@ -2,6 +2,7 @@
 // own that shows one unrotated box at the body's height on the vertical axis through the
 // origin, seen from (20, 2, 20). The first body draws print the body's index and height.
 
+#include "console.h"
 #include "physics_world.h"
 #include "scene_display.h"
 #include "scene_light.h"
@@ -10,7 +11,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <cstdio>
 
 int drawCount = 0;
 
@@ -29,7 +29,7 @@ static void drawBodyFrame(int index, btRigidBody* body)
     body->getMotionState()->getWorldTransform(trans);
     float y = trans.getOrigin().y();
     if (drawCount < posePrintLimit)
-        printf("%i %f %i\n", index, y, static_cast<int>(body->isActive()));
+        printLine("%i %f %i", index, y, static_cast<int>(body->isActive()));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     gluLookAt(20, 2, 20, 0, 0, 0, 0, 1, 0);

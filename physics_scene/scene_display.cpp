@@ -5,13 +5,13 @@
 
 #include "axes.h"
 #include "color_box.h"
+#include "console.h"
 #include "physics_world.h"
 #include "scene_light.h"
 #include "scene_routines.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <cstdio>
 
 ColorBox* colorBox = nullptr;  // the size of a dropped box
 Axes* axes = nullptr;
@@ -40,8 +40,8 @@ static void drawBody(btRigidBody* body)
     btScalar angle = rotation.getAngle();
     btVector3 axis = rotation.getAxis();
     if (drawCount < posePrintLimit) {
-        printf("%f, %f, %f, %f\n", angle, axis.x(), axis.y(), axis.z());
-        printf("%f, %f, %f\n", position.x(), position.y(), position.z());
+        printLine("%f, %f, %f, %f", angle, axis.x(), axis.y(), axis.z());
+        printLine("%f, %f, %f", position.x(), position.y(), position.z());
     }
     glPushMatrix();
     glTranslatef(position.x(), position.y(), position.z());

@@ -21,7 +21,7 @@ static void stepTimer(int value)
 
 int main(int argc, char** argv)
 {
-    unbufferOutput();
+    prepareConsole();
     openSceneWindow(argc, argv);
     glutDisplayFunc(displayScene);
     glutReshapeFunc(reshapeWindow);

@@ -8,7 +8,6 @@
 #include "tcp_listener.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
 #include <sys/socket.h>
 
 static const ListenerMessages pendrithMessages = {
@@ -21,32 +20,36 @@ static const char echoShortMessage[] =  // 送信と受信バイト数不一致
     "\x91\x97\x90\x4d\x82\xc6\x8e\xf3\x90\x4d\x83\x6f"
     "\x83\x43\x83\x67\x90\x94\x95\x73\x88\xea\x92\x76";
 
-// Prints and echoes every chunk the client sends, until it closes or a receive fails.
+// Prints and echoes every chunk the client sends, until it closes, a receive fails or
+// the client is gone when its echo is sent.
 static void serveClient(int client, const sockaddr_in& cliantAddr)
 {
     char echoBuffer[echoChunkSize + 1];  // one more for the terminator
     int length;
     while ((length = recv(client, echoBuffer, echoChunkSize, 0)) > 0) {
         echoBuffer[length] = '\0';
-        printf("Received: %s\n", echoBuffer);
+        printLine("Received: %s", echoBuffer);
         // The address plays no part on the connected socket; MSG_NOSIGNAL: a peer that
         // has gone makes a failed send, not a SIGPIPE.
-        if (sendto(client, echoBuffer, length, MSG_NOSIGNAL,
-                   reinterpret_cast<const sockaddr*>(&cliantAddr), sizeof cliantAddr) != length)
+        int sent = sendto(client, echoBuffer, length, MSG_NOSIGNAL,
+                          reinterpret_cast<const sockaddr*>(&cliantAddr), sizeof cliantAddr);
+        if (sent < 0 && peerHasGone())
+            return;
+        if (sent != length)
             exitWithSocketError(echoShortMessage);
     }
 }
 
 int main()
 {
-    unbufferOutput();
+    prepareConsole();
     int listener = openTcpListener(pendrithMessages);
     for (;;) {
         sockaddr_in cliantAddr;
         int client = acceptClient(listener, cliantAddr, pendrithMessages);
-        printf("Accepted %s\n", inet_ntoa(cliantAddr.sin_addr));
+        printLine("Accepted %s", inet_ntoa(cliantAddr.sin_addr));
         serveClient(client, cliantAddr);
-        printf("Closed\n");
+        printLine("Closed");
         closeSocket(client);
     }
 }

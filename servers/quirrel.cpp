@@ -11,7 +11,7 @@ static int clientThread(void* cell)
 
 int main()
 {
-    unbufferOutput();
+    prepareConsole();
     int listener = openTcpListener();
     for (;;)
         serveNextClient(listener, clientThread);

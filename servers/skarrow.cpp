@@ -7,7 +7,6 @@
 #include "tcp_listener.h"
 #include "udp_echo.h"
 
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,13 +21,13 @@ int main()
 {
     failureExitCode = 1;
     failureExitAwaitsInput = true;
-    unbufferOutput();
+    prepareConsole();
     int server = openSocket(SOCK_DGRAM, IPPROTO_UDP, socketFailedMessage);
     bindServerAddress(server, bindFailedMessage);
     long threadID;
     if (!startSocketThread(receiveThread, server, threadID))
         exitWithSocketError("pthread_create() failed");
-    printf("with thread %ld\n", threadID);
+    printLine("with thread %ld", threadID);
     // The receiving thread does all the work; this one only keeps the process alive.
     for (;;)
         pause();

@@ -11,7 +11,7 @@
 int main()
 {
     failureExitCode = 1;
-    unbufferOutput();
+    prepareConsole();
     int server = openSocket(SOCK_DGRAM, IPPROTO_UDP, socketFailedMessage);
     bindServerAddress(server, bindFailedMessage);
     for (;;)

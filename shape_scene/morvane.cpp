@@ -9,7 +9,6 @@
 #include "tcp_listener.h"
 
 #include <GL/glut.h>
-#include <cstdio>
 
 
 static void idleRedraw()
@@ -30,8 +29,8 @@ static int clientThread(void* cell)
 
 int main(int argc, char** argv)
 {
-    unbufferOutput();
-    printf("program started\n");
+    prepareConsole();
+    printLine("program started");
     openSceneWindow(argc, argv);
     glutDisplayFunc(displayScene);
     glutReshapeFunc(reshapeWindow);

@@ -163,15 +163,30 @@ TEST_F(MorvaneTest, SceneTurnsOnAfterItsClientLeftAndNoOtherClientIsServed)
     close(afterwards);
 }
 
+TEST_F(MorvaneTest, ClientThatHasGoneWhenItsEchoIsSentLeavesTheSceneTurning)
+{
+    int gone = connectFirstClient();
+    expectStill();
+    // Standing still, the program cannot echo before the reset has reached it: it then
+    // receives the chunk, switches the rotation on, and the echo meets the reset.
+    ASSERT_TRUE(server->stop());
+    sendAll(gone, "go");
+    ASSERT_TRUE(resetReachesServer(gone));
+    server->resume();
+    expectTurning();
+    EXPECT_TRUE(server->running());
+    EXPECT_EQ("program started\nHandling client 127.0.0.1\n", outputWithoutThreadLine())
+        << "a chunk whose echo failed is not printed";
+}
+
 class MorvaneFailureTest : public ::testing::TestWithParam<FailedCall> {};
 
 // Each case is a test of its own, so that each server has a fresh network namespace.
 INSTANTIATE_TEST_SUITE_P(
     EachCall, MorvaneFailureTest,
     ::testing::Values(FailedCall{"listen", 98, false, "listen failed"},
-                      FailedCall{"pthread_create", 11, true, "thread create fail"},
-                      // while the main thread draws
-                      FailedCall{"send", 104, true, "send() failed"}),
+                      // while the main thread draws; not a client that has gone
+                      FailedCall{"send", 5, true, "send() failed"}),
     [](const auto& info) { return caseName(info.param); });
 
 TEST_P(MorvaneFailureTest, EndsTheProgramWithItsLineAnd99)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +53,43 @@ TEST_F(QuirrelLoadTest, FiveHundredClientsAtOnceEachGetAllTheirChunksBackExactly
         close(socket);
     EXPECT_TRUE(server.waitForThreadCount(idleThreads, 30s)) << server.threadCount() << " threads";
     EXPECT_TRUE(server.running());
+}
+
+TEST_F(QuirrelLoadTest, LinesOfClientsPrintingAtOnceNeverMix)
+{
+    const int clientCount = 32, chunkCount = 300;
+    std::mt19937 random(32);
+    std::uniform_int_distribution<int> length(1, 32);
+    std::vector<int> sockets;
+    std::vector<std::vector<std::string>> chunks(clientCount);
+    for (int i = 0; i < clientCount; i++) {
+        sockets.push_back(connectServed());
+        ASSERT_GE(sockets.back(), 0) << "client " << i;
+        for (int c = 0; c < chunkCount; c++)
+            chunks[i].push_back(std::string(length(random), 'A' + i));  // a letter of its own
+    }
+    std::vector<std::string> echoes = exchangeChunks(sockets, chunks);
+    for (int i = 0; i < clientCount; i++)
+        EXPECT_EQ(joined(chunks[i]), echoes[i]) << "client " << i;
+    for (int socket : sockets)
+        close(socket);
+
+    // Two lines for each client, its "?" and its chunks.
+    ASSERT_TRUE(server.waitForOutput("\n", clientCount * (3 + chunkCount), 30s));
+    std::istringstream lines(server.output());
+    std::map<char, size_t> printed;
+    int mixed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Handling client ", 0) == 0 || line.rfind("thread ", 0) == 0 || line == "?")
+            continue;
+        if (line.find_first_not_of(line[0]) != std::string::npos || line.size() > 32)
+            mixed++;
+        else
+            printed[line[0]] += line.size();
+    }
+    EXPECT_EQ(0, mixed) << "lines that hold more than one client's bytes";
+    for (int i = 0; i < clientCount; i++)
+        EXPECT_EQ(joined(chunks[i]).size(), printed['A' + i]) << "client " << i;
 }
 
 TEST_F(QuirrelLoadTest, TenThousandShortConnectionsLeaveNoDescriptorOpen)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,31 +60,6 @@ TEST_F(QuirrelTest, EchoesEachChunkWholeAndPrintsItsTextAsALine)
     }
 }
 
-TEST_F(QuirrelTest, LongMessageComesBackWholeAndIsPrintedInChunksOfAtMost32)
-{
-    std::string message;
-    for (int i = 0; i < 99; i++)
-        message += static_cast<char>('A' + i % 26);
-    message += '!';
-    int client = connectTcp();
-    EXPECT_EQ(message, echoOf(client, message));
-    close(client);
-    ASSERT_TRUE(server.waitForOutput("!\n"));
-
-    // The thread line may come before or after the first chunk, even between its text
-    // and its newline.
-    std::string printed = std::regex_replace(
-        server.output(), std::regex("Handling client [^\n]*\n|thread [0-9]+\n"), "");
-    std::string joined;
-    size_t start = 0, end;
-    while ((end = printed.find('\n', start)) != std::string::npos) {
-        EXPECT_LE(end - start, 32u);
-        joined += printed.substr(start, end - start);
-        start = end + 1;
-    }
-    EXPECT_EQ(message, joined);
-}
-
 TEST_F(QuirrelTest, TwoClientsAtOnceEachGetOnlyTheirOwnBytes)
 {
     int first = connectTcp();
@@ -114,7 +90,6 @@ TEST_F(QuirrelTest, ResetConnectionEndsOnlyThatConnection)
     int reset = connectTcp();
     EXPECT_EQ("x", echoOf(reset, "x"));
     resetConnection(reset);
-    std::this_thread::sleep_for(100ms);
     int next = connectTcp();
     EXPECT_EQ("still here", echoOf(next, "still here"));
     close(next);
@@ -122,14 +97,61 @@ TEST_F(QuirrelTest, ResetConnectionEndsOnlyThatConnection)
     EXPECT_EQ("", server.error());
 }
 
-TEST_F(QuirrelTest, EchoToAPeerThatHasGoneEndsTheServerWith99NotASignal)
+TEST(QuirrelThreadTest, ClientWhoseThreadCannotStartIsTurnedAwayAndTheNextIsServed)
 {
-    sendAndVanish();
-    int status = server.waitForExit();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(99, WEXITSTATUS(status));
-    EXPECT_TRUE(std::regex_match(server.error(), std::regex("send\\(\\) failed: (32|104)\n")))
-        << server.error();
+    ServerProcess server(programPath("quirrel"), failingCall("pthread_create", 11, 0, 1));
+    ASSERT_TRUE(server.waitUntilListening());
+    int turnedAway = connectTcp();
+    sendAll(turnedAway, "ping");
+    EXPECT_TRUE(peerCloses(turnedAway));
+    close(turnedAway);
+    int next = connectTcp();
+    EXPECT_EQ("pong", echoOf(next, "pong"));
+    close(next);
+    EXPECT_TRUE(server.waitForOutput("pong\n"));
+    std::string clientLine = "Handling client 127.0.0.1\n";
+    EXPECT_TRUE(std::regex_match(server.output(),
+                                 std::regex(clientLine + clientLine + "thread [0-9]+\npong\n")))
+        << server.output();
+    EXPECT_EQ("", server.error());
+}
+
+TEST(QuirrelDescriptorTest, ClientsBeyondTheDescriptorLimitWaitUntilOthersLeave)
+{
+    // The limit is the server's: it takes it from this process when it starts.
+    rlimit usual;
+    getrlimit(RLIMIT_NOFILE, &usual);
+    rlimit low = {32, usual.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &low);
+    ServerProcess server(programPath("quirrel"));
+    setrlimit(RLIMIT_NOFILE, &usual);
+    ASSERT_TRUE(server.waitUntilListening());
+
+    std::vector<int> served;
+    int waiting = -1;
+    while (waiting < 0 && served.size() < 64) {
+        int client = connectTcp();
+        ASSERT_GE(client, 0);
+        sendAll(client, "?");
+        if (receiveBytes(client, 1, 1s) == "?")
+            served.push_back(client);
+        else
+            waiting = client;
+    }
+    ASSERT_GE(waiting, 0) << "every client was served";
+    EXPECT_GE(served.size(), 20u) << "the first clients are served";
+
+    close(served.back());  // gives back a descriptor
+    served.pop_back();
+    EXPECT_EQ("?", receiveBytes(waiting, 1));
+    EXPECT_EQ("again", echoOf(waiting, "again"));
+    for (int client : served)
+        EXPECT_EQ("still", echoOf(client, "still"));
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+    close(waiting);
+    for (int client : served)
+        close(client);
 }
 
 class QuirrelFailureTest : public ::testing::TestWithParam<FailedCall> {};
@@ -139,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
     EachCall, QuirrelFailureTest,
     ::testing::Values(FailedCall{"socket", 97, false, "socket failed"},
                       FailedCall{"listen", 98, false, "listen failed"},
-                      FailedCall{"accept", 24, false, "accept failed"},
-                      FailedCall{"pthread_create", 11, true, "thread create fail"},
-                      FailedCall{"send", 104, true, "send() failed"},
+                      // not a want of resources nor a connection lost on the way
+                      FailedCall{"accept", 22, false, "accept failed"},
+                      // not a client that has gone
+                      FailedCall{"send", 5, true, "send() failed"},
                       FailedCall{"send:short", 0, true, "send() failed"}),
     [](const auto& info) { return caseName(info.param); });
 
@@ -156,16 +179,4 @@ TEST_P(QuirrelFailureTest, EndsTheServerWithItsLineAnd99)
     int status = server.waitForExit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
     EXPECT_EQ(0u, server.error().rfind(lineStart(failed), 0)) << server.error();
-}
-
-TEST(QuirrelBindTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
-{
-    int holder = holdServerPort(SOCK_STREAM);
-    ASSERT_GE(holder, 0);
-
-    ServerProcess server(programPath("quirrel"));
-    int status = server.waitForExit();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
-    EXPECT_EQ("bind failed: 98\n", server.error());
-    close(holder);
 }

@@ -129,6 +129,20 @@ TEST_P(UdpEchoTest, SeveralSendersAreEachAnsweredAtTheirOwnPortInOrderOfArrival)
     EXPECT_EQ(lines, datagramLines(server, lines));
 }
 
+TEST_P(UdpEchoTest, DatagramFromPortZeroIsPrintedUnansweredAndTheServerGoesOn)
+{
+    ASSERT_TRUE(sendDatagramFromPortZero("nowhere")) << "no raw socket";
+    int client = openUdp();
+    sendDatagram(client, "next");
+    std::optional<Datagram> answer = receiveDatagram(client);
+    EXPECT_TRUE(answer && answer->bytes == "next");
+    close(client);
+    std::string lines = "127.0.0.1: nowhere\n127.0.0.1: next\n";
+    EXPECT_EQ(lines, datagramLines(server, lines));
+    EXPECT_EQ("", server.error());
+    EXPECT_TRUE(server.running());
+}
+
 namespace {
 
 const FailedCall failedCalls[] = {

@@ -1,9 +1,14 @@
 #include "clients.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <fstream>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 static const unsigned short serverPort = 8000;
@@ -88,11 +93,37 @@ void resetConnection(int socket)
     close(socket);
 }
 
-void sendAndVanish()
+// Whether a socket of this network namespace has port at either end.
+static bool portInUse(unsigned short port)
 {
-    int client = connectTcp();
-    sendAll(client, std::string(40, 'g'));  // a chunk is 32 bytes at most
-    close(client);
+    char hexPort[8];
+    snprintf(hexPort, sizeof hexPort, ":%04X", port);
+    std::ifstream sockets("/proc/self/net/tcp");
+    std::string line;
+    std::getline(sockets, line);  // the heading
+    while (std::getline(sockets, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote;
+        fields >> slot >> local >> remote;
+        if (local.substr(local.find(':')) == hexPort || remote.substr(remote.find(':')) == hexPort)
+            return true;
+    }
+    return false;
+}
+
+bool resetReachesServer(int socket, std::chrono::milliseconds timeout)
+{
+    sockaddr_in own{};
+    socklen_t ownLength = sizeof own;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&own), &ownLength);
+    resetConnection(socket);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (portInUse(ntohs(own.sin_port))) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 int holdServerPort(int type)
@@ -117,6 +148,22 @@ void sendDatagram(int socket, const std::string& bytes)
     sockaddr_in server = serverPortOn(INADDR_LOOPBACK);
     sendto(socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&server),
            sizeof server);
+}
+
+bool sendDatagramFromPortZero(const std::string& bytes)
+{
+    int raw = socket(AF_INET, SOCK_RAW, IPPROTO_UDP);
+    if (raw < 0)
+        return false;
+    udphdr header{};  // source port 0, and no checksum
+    header.dest = htons(serverPort);
+    header.len = htons(sizeof header + bytes.size());
+    std::string packet = std::string(reinterpret_cast<char*>(&header), sizeof header) + bytes;
+    sockaddr_in server = serverPortOn(INADDR_LOOPBACK);
+    bool sent = sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&server),
+                       sizeof server) == static_cast<ssize_t>(packet.size());
+    close(raw);
+    return sent;
 }
 
 std::optional<Datagram> receiveDatagram(int socket, std::chrono::milliseconds timeout)

@@ -23,9 +23,9 @@ bool peerCloses(int socket, std::chrono::milliseconds timeout = 5s);
 // Closes with a reset instead of an orderly close.
 void resetConnection(int socket);
 
-// Connects, sends more than one chunk and closes before anything comes back: the echo of
-// the first chunk meets a closed socket, which answers with a reset, so a later echo fails.
-void sendAndVanish();
+// Resets the connection and waits until the server's end has taken the reset, that is
+// until no socket of the connection is left in this network namespace; false on timeout.
+bool resetReachesServer(int socket, std::chrono::milliseconds timeout = 5s);
 
 // A socket of the given type (SOCK_STREAM or SOCK_DGRAM) that holds port 8000 of every
 // interface, so that a server cannot bind it; -1 when the port is taken already.
@@ -36,6 +36,10 @@ int openUdp();
 
 // Sends bytes as one datagram to 127.0.0.1:8000.
 void sendDatagram(int socket, const std::string& bytes);
+
+// Sends bytes as one datagram to 127.0.0.1:8000 from source port 0, which only a raw
+// socket can do (it takes the network administrator's right); false when it could not.
+bool sendDatagramFromPortZero(const std::string& bytes);
 
 struct Datagram {
     std::string bytes;

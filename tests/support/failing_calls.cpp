@@ -1,7 +1,8 @@
 // Preloaded into a server under test to make one call fail on demand, for failures that
 // no client can provoke. FAIL_CALL names the call; FAIL_ERRNO is the error it reports.
 // "send:short" and "sendto:short" send one byte less than asked instead of failing.
-// FAIL_AFTER=n lets the named call through n times before it fails.
+// FAIL_AFTER=n lets the named call through n times before it fails; FAIL_TIMES=m lets it
+// through again after m failures.
 
 #include <atomic>
 #include <cerrno>
@@ -18,9 +19,12 @@ bool failing(const char* call)
     const char* chosen = getenv("FAIL_CALL");
     if (!chosen || strcmp(chosen, call) != 0)
         return false;
-    static std::atomic<int> passed{0};
+    static std::atomic<int> calls{0};
+    int made = calls++;
     const char* after = getenv("FAIL_AFTER");
-    return !after || passed++ >= atoi(after);
+    const char* times = getenv("FAIL_TIMES");
+    int passes = after ? atoi(after) : 0;
+    return made >= passes && (!times || made < passes + atoi(times));
 }
 
 int fail()

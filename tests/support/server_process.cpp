@@ -14,11 +14,16 @@ std::string programPath(const std::string& name)
     return std::string(BIN_DIR) + "/" + name;
 }
 
-ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> environment)
+ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> environment,
+                             Output outputTo)
 {
     int input[2], output[2], error[2];
     if (pipe(input) || pipe(output) || pipe(error))
         abort();
+    if (outputTo == Output::readerGone) {
+        close(output[0]);
+        closedStreams++;
+    }
     childPid = fork();
     if (childPid == 0) {
         dup2(input[0], 0);
@@ -35,7 +40,8 @@ ServerProcess::ServerProcess(const std::string& program, std::vector<std::string
     close(output[1]);
     close(error[1]);
     inputFd = input[1];
-    stdoutReader = std::thread(&ServerProcess::collect, this, output[0], std::ref(stdoutText));
+    if (outputTo == Output::collected)
+        stdoutReader = std::thread(&ServerProcess::collect, this, output[0], std::ref(stdoutText));
     stderrReader = std::thread(&ServerProcess::collect, this, error[0], std::ref(stderrText));
 }
 
@@ -46,7 +52,8 @@ ServerProcess::~ServerProcess()
         waitForExit();
     }
     closeInput();
-    stdoutReader.join();
+    if (stdoutReader.joinable())
+        stdoutReader.join();
     stderrReader.join();
 }
 
@@ -161,6 +168,39 @@ int ServerProcess::waitForExit(std::chrono::milliseconds timeout)
     return exitStatus;
 }
 
+// Whether every thread of process is stopped by a signal.
+static bool allThreadsStopped(pid_t process)
+{
+    for (const auto& thread :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task")) {
+        std::ifstream stat(thread.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the name, which may hold blanks.
+        size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos || line.compare(nameEnd, 3, ") T") != 0)
+            return false;
+    }
+    return true;
+}
+
+bool ServerProcess::stop(std::chrono::milliseconds timeout)
+{
+    kill(childPid, SIGSTOP);
+    auto deadline = Clock::now() + timeout;
+    while (!allThreadsStopped(childPid)) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void ServerProcess::resume()
+{
+    kill(childPid, SIGCONT);
+}
+
 bool ServerProcess::running()
 {
     return waitForExit(0ms) == -1;
@@ -205,13 +245,18 @@ std::chrono::milliseconds ServerProcess::cpuTime()
     return std::chrono::milliseconds((userTicks + kernelTicks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
-std::vector<std::string> failingCall(const std::string& call, int error, int passes)
+std::vector<std::string> failingCall(const std::string& call, int error, int passes,
+                                     int failures)
 {
     // The shim is loaded before the sanitizer runtime in sanitizer builds.
     std::string asanOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
     if (const char* inherited = getenv("ASAN_OPTIONS"))
         asanOptions += std::string(":") + inherited;
-    return {"LD_PRELOAD=" FAILING_CALLS_SHIM, "FAIL_CALL=" + call,
-            "FAIL_ERRNO=" + std::to_string(error), "FAIL_AFTER=" + std::to_string(passes),
-            asanOptions};
+    std::vector<std::string> environment = {
+        "LD_PRELOAD=" FAILING_CALLS_SHIM, "FAIL_CALL=" + call,
+        "FAIL_ERRNO=" + std::to_string(error), "FAIL_AFTER=" + std::to_string(passes),
+        asanOptions};
+    if (failures >= 0)
+        environment.push_back("FAIL_TIMES=" + std::to_string(failures));
+    return environment;
 }

@@ -13,15 +13,27 @@ using Clock = std::chrono::steady_clock;
 // Path of a built program, e.g. programPath("quirrel").
 std::string programPath(const std::string& name);
 
+// What becomes of a program's standard output.
+enum class Output {
+    collected,
+    readerGone,  // a pipe whose reader has gone before the program starts
+};
+
 // A built program started as a child process with its standard streams on pipes.
 // Standard output and standard error are collected in the background.
 class ServerProcess {
 public:
     // environment: extra NAME=VALUE entries, e.g. the failing-calls shim.
-    explicit ServerProcess(const std::string& program, std::vector<std::string> environment = {});
+    explicit ServerProcess(const std::string& program, std::vector<std::string> environment = {},
+                           Output output = Output::collected);
     ~ServerProcess();
 
     pid_t pid() const { return childPid; }
+
+    // Stops every thread of the process and waits until they all stand still (false on
+    // timeout); resume lets them go on. Meanwhile the kernel still takes its traffic.
+    bool stop(std::chrono::milliseconds timeout = 5s);
+    void resume();
 
     // Waits until the process listens on TCP (or has bound UDP) port 8000.
     bool waitUntilListening(bool udp = false, std::chrono::milliseconds timeout = 5s);
@@ -65,5 +77,6 @@ private:
 };
 
 // The shim environment that makes the named call fail, after letting it through
-// passes times; see failing_calls.cpp.
-std::vector<std::string> failingCall(const std::string& call, int error = 5, int passes = 0);
+// passes times, for failures calls (-1: for ever); see failing_calls.cpp.
+std::vector<std::string> failingCall(const std::string& call, int error = 5, int passes = 0,
+                                     int failures = -1);

@@ -1,0 +1,80 @@
+#include "clients.h"
+#include "console.h"
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+// What printLine writes on standard output, caught on a pipe.
+static std::string printedLine(const std::string& text)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    int console = dup(STDOUT_FILENO);
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    printLine("<%s>", text.c_str());
+    dup2(console, STDOUT_FILENO);
+    close(console);
+    close(pipeEnds[1]);
+    std::string printed;
+    char chunk[4096];
+    ssize_t length;
+    while ((length = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+        printed.append(chunk, length);
+    close(pipeEnds[0]);
+    return printed;
+}
+
+TEST(PrintLineTest, PrintsTheFormattedTextAndANewlineWhateverItsLength)
+{
+    // Around the room a line has on the stack, and far beyond it.
+    for (size_t length : {0, 252, 253, 254, 255, 256, 3000}) {
+        std::string text(length, 'x');
+        EXPECT_EQ("<" + text + ">\n", printedLine(text)) << length << " bytes";
+    }
+}
+
+namespace {
+
+struct EchoServer {
+    const char* program;
+    bool udp;
+};
+
+void PrintTo(const EchoServer& server, std::ostream* out)
+{
+    *out << server.program;
+}
+
+class LostConsoleTest : public ::testing::TestWithParam<EchoServer> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachServer, LostConsoleTest,
+    ::testing::Values(EchoServer{"quirrel", false}, EchoServer{"pendrith", false},
+                      EchoServer{"vintock", true}, EchoServer{"skarrow", true}),
+    [](const auto& info) { return std::string(info.param.program); });
+
+TEST_P(LostConsoleTest, ServerWhoseOutputReaderHasGoneGoesOnEchoing)
+{
+    ServerProcess server(programPath(GetParam().program), {}, Output::readerGone);
+    ASSERT_TRUE(server.waitUntilListening(GetParam().udp));
+    for (const std::string message : {"one", "two", "three"}) {
+        if (GetParam().udp) {
+            int client = openUdp();
+            sendDatagram(client, message);
+            std::optional<Datagram> answer = receiveDatagram(client);
+            EXPECT_TRUE(answer && answer->bytes == message) << message;
+            close(client);
+        } else {
+            int client = connectTcp();
+            EXPECT_EQ(message, echoOf(client, message));
+            close(client);
+        }
+    }
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+}
