@@ -1,9 +1,8 @@
 #include "socket_layer.h"
 
 #include <cerrno>
-#include <future>
-#include <system_error>
-#include <thread>
+#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 int lastSocketError()
@@ -46,19 +45,44 @@ void closeSocket(int socket)
     close(socket);
 }
 
+namespace {
+
+// What a new thread needs to start, and how it tells its id to the thread that starts it.
+struct ThreadStart {
+    ThreadRoutine routine;
+    void* argument;
+    long threadID;
+    sem_t started;
+};
+
+void* runThread(void* start)
+{
+    ThreadStart* threadStart = static_cast<ThreadStart*>(start);
+    ThreadRoutine routine = threadStart->routine;
+    void* argument = threadStart->argument;
+    threadStart->threadID = gettid();
+    sem_post(&threadStart->started);  // from here on threadStart may be gone
+    routine(argument);
+    return nullptr;
+}
+
+}  // namespace
+
 bool startThread(ThreadRoutine routine, void* argument, long& threadID)
 {
-    std::promise<long> started;
-    std::future<long> startedID = started.get_future();
-    try {
-        std::thread([routine, argument, started = std::move(started)]() mutable {
-            started.set_value(gettid());
-            routine(argument);
-        }).detach();
-    } catch (const std::system_error& failure) {
-        errno = failure.code().value();
+    ThreadStart start = {routine, argument, 0, {}};
+    sem_init(&start.started, 0, 0);
+    pthread_t thread;
+    int error = pthread_create(&thread, nullptr, runThread, &start);
+    if (error != 0) {
+        sem_destroy(&start.started);
+        errno = error;
         return false;
     }
-    threadID = startedID.get();
+    pthread_detach(thread);
+    while (sem_wait(&start.started) != 0)
+        continue;  // only a signal ends the wait early; the thread posts once
+    sem_destroy(&start.started);
+    threadID = start.threadID;
     return true;
 }
