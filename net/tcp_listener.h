@@ -4,17 +4,6 @@
 
 #include <netinet/in.h>
 
-constexpr unsigned short serverPort = 8000;
-
-// Every local IPv4 interface, port 8000.
-sockaddr_in serverAddress();
-
-// A new socket of the given type and protocol; exits with failure on error.
-int openSocket(int type, int protocol, const char* failure);
-
-// Binds the socket to the server address; exits with failure on error.
-void bindServerAddress(int socket, const char* failure);
-
 // The failure messages of the TCP listener and its accept.
 struct ListenerMessages {
     const char* socketFailed;
@@ -24,7 +13,7 @@ struct ListenerMessages {
 };
 extern const ListenerMessages listenerMessages;
 
-// A TCP socket listening on the server address.
+// A TCP socket listening on port 8000 of every local IPv4 interface.
 int openTcpListener(const ListenerMessages& messages = listenerMessages);
 
 // Waits for the next client; stores its address and returns its socket. A connection

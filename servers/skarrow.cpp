@@ -3,10 +3,11 @@
 #include "console.h"
 #include "failure_exit.h"
 #include "japanese_messages.h"
+#include "server_socket.h"
 #include "socket_cell.h"
-#include "tcp_listener.h"
 #include "udp_echo.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

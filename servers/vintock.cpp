@@ -3,9 +3,10 @@
 #include "console.h"
 #include "failure_exit.h"
 #include "japanese_messages.h"
-#include "tcp_listener.h"
+#include "server_socket.h"
 #include "udp_echo.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 int main()
