@@ -19,12 +19,15 @@ struct TcpServer {
     const char* chunkPrefix;  // what stands before a chunk's text on its line
     bool printsBeforeEcho;
     const char* clientLines;  // the lines it prints for each client, as a pattern
+    const char* acceptedLine; // how the line it prints once a client is taken begins
     const char* bindFailed;   // in UTF-8; pendrith's is written in code page 932
 };
 
 const TcpServer tcpServers[] = {
-    {"quirrel", "", false, "Handling client 127\\.0\\.0\\.1\n|thread [0-9]+\n", "bind failed"},
-    {"pendrith", "Received: ", true, "Accepted 127\\.0\\.0\\.1\n|Closed\n", "バインドに失敗"},
+    {"quirrel", "", false, "Handling client 127\\.0\\.0\\.1\n|thread [0-9]+\n", "thread ",
+     "bind failed"},
+    {"pendrith", "Received: ", true, "Accepted 127\\.0\\.0\\.1\n|Closed\n", "Accepted ",
+     "バインドに失敗"},
 };
 
 void PrintTo(const TcpServer& server, std::ostream* out)
@@ -107,6 +110,8 @@ TEST_P(TcpEchoTest, ClientsThatResetWithoutReadingTheirEchoLeaveTheServerServing
         int client = connectTcp();
         sendAll(client, std::string(40, 'r'));  // more than one chunk
         resetConnection(client);
+        // Taken before the next comes, which a full listen queue would hold back a second.
+        ASSERT_TRUE(server.waitForOutput(GetParam().acceptedLine, i + 1));
     }
     int next = connectTcp();
     EXPECT_EQ("still here", echoOf(next, "still here"));
