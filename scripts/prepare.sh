@@ -29,9 +29,10 @@ build_into() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; stop_x_server ends it.
+# Starts Xvfb on a free display and exports DISPLAY; stop_x_server ends it. Fails when
+# no server comes up within 10 seconds.
 start_x_server() {
-  local display_file
+  local display_file display
   display_file=$(mktemp)
   # -noreset: the server would otherwise restart whenever its last window closes,
   # turning away the windows of tests that start at that moment.
@@ -39,13 +40,20 @@ start_x_server() {
   x_server_pid=$!
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break
+    kill -0 "$x_server_pid" 2>/dev/null || break
     sleep 0.1
   done
-  export DISPLAY=":$(cat "$display_file")"
+  display=$(cat "$display_file")
   rm -f "$display_file"
+  if [ -z "$display" ]; then
+    stop_x_server
+    echo "Xvfb did not start: no X server for the windows" >&2
+    return 1
+  fi
+  export DISPLAY=":$display"
 }
 
 stop_x_server() {
-  [ -n "${x_server_pid:-}" ] && kill "$x_server_pid" 2>/dev/null
+  [ -z "${x_server_pid:-}" ] || kill "$x_server_pid" 2>/dev/null || true
   x_server_pid=
 }
