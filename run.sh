@@ -5,7 +5,15 @@ cd "$(dirname "$0")"
 . scripts/prepare.sh
 
 programs="pendrith vintock quirrel skarrow tessaly2 morvane tessaly1 tessaly"
-if [ $# -ne 1 ] || ! grep -qw -- "$1" <<<"$programs"; then
+is_program() {
+  local program
+  for program in $programs; do
+    [ "$program" = "$1" ] && return
+  done
+  return 1
+}
+
+if [ $# -ne 1 ] || ! is_program "$1"; then
   echo "usage: ./run.sh NAME    (NAME: ${programs// /, })" >&2
   exit 2
 fi
