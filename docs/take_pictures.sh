@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 box_pause=0.4   # seconds between two dropped boxes, so that they pile up
 settle=0.6      # seconds from the last command to the picture; resting boxes go to sleep
 connect_tries=100
+server_pid=     # the scene server that take_picture started
 
 # The bytes that each program's client sends, one chunk per word.
 declare -A commands=(
@@ -31,18 +32,23 @@ send_commands() {
   done
 }
 
+# Ends the server and its X server, whether the picture was taken or a step failed.
+stop_servers() {
+  [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true
+  stop_x_server
+}
+
 # In the namespace: the server, its client and the picture.
 take_picture() {
   local program=$1
+  trap stop_servers EXIT
   ip link set lo up
   start_x_server
   "build/bin/$program" >/dev/null &
-  local server_pid=$!
+  server_pid=$!
   send_commands ${commands[$program]}
   sleep $settle
   import -window root -crop 640x480+0+0 "docs/$program.png"
-  kill "$server_pid"
-  stop_x_server
 }
 
 if [ "${1:-}" = --inside ]; then
