@@ -39,6 +39,11 @@ Cube::Cube(double size, int materialKind, int wire) : size(size), wire(wire)
     takeMaterial(*this, materialKind);
 }
 
+Cube::~Cube()
+{
+    delete material;
+}
+
 void Cube::draw()
 {
     setMaterial(*this);
@@ -51,6 +56,11 @@ void Cube::draw()
 Sphere::Sphere(double radius, int materialKind, int wire) : radius(radius), wire(wire)
 {
     takeMaterial(*this, materialKind);
+}
+
+Sphere::~Sphere()
+{
+    delete material;
 }
 
 void Sphere::draw()
@@ -69,6 +79,13 @@ Cylinder::Cylinder(double baseRadius, double topRadius, double height, int slice
 {
     takeMaterial(*this, materialKind);
     quadric = gluNewQuadric();
+}
+
+Cylinder::~Cylinder()
+{
+    if (quadric)
+        gluDeleteQuadric(quadric);
+    delete material;
 }
 
 void Cylinder::draw()
