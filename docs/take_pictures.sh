@@ -46,6 +46,7 @@ take_picture() {
   start_x_server
   "build/bin/$program" >/dev/null &
   server_pid=$!
+  # shellcheck disable=SC2086  # one chunk per word
   send_commands ${commands[$program]}
   sleep $settle
   import -window root -crop 640x480+0+0 "docs/$program.png"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up of run.sh and test.sh: installs the Debian packages that are missing and
 # builds with CMake. Sourced, not run.
 

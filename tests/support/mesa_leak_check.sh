@@ -7,7 +7,8 @@
 driver=$1
 shift
 export LD_PRELOAD="$driver${LD_PRELOAD:+ $LD_PRELOAD}"
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/mesa_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+suppressions="$(dirname "$0")/mesa_leaks.supp"
+export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The driver then comes before the sanitizer runtime in the list of libraries.
 export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 exec "$@"
