@@ -109,9 +109,11 @@ TEST(QuirrelThreadTest, ClientWhoseThreadCannotStartIsTurnedAwayAndTheNextIsServ
     EXPECT_EQ("pong", echoOf(next, "pong"));
     close(next);
     EXPECT_TRUE(server.waitForOutput("pong\n"));
+    EXPECT_TRUE(server.waitForOutput("thread "));
+    // The thread line may come before or after the chunk's.
     std::string clientLine = "Handling client 127.0.0.1\n";
-    EXPECT_TRUE(std::regex_match(server.output(),
-                                 std::regex(clientLine + clientLine + "thread [0-9]+\npong\n")))
+    EXPECT_EQ(clientLine + clientLine + "pong\n",
+              std::regex_replace(server.output(), std::regex("thread [0-9]+\n"), ""))
         << server.output();
     EXPECT_EQ("", server.error());
 }
