@@ -43,8 +43,7 @@ static void drawBodyFrame(int index, btRigidBody* body)
 // With no awake body the window keeps the last frame swapped in.
 void displayScene()
 {
-    // No body is half added or pushed while the walk reads the world, and nothing is
-    // drawn any more once the exit has taken the world.
+    // The whole walk holds the world, so that no body is half added or pushed while it reads.
     std::lock_guard<std::mutex> lock(worldMutex);
     btCollisionObjectArray& objects = dynamicsWorld->getCollisionObjectArray();
     for (int j = dynamicsWorld->getNumCollisionObjects() - 1; j >= 0; j--) {

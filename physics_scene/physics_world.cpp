@@ -1,27 +1,23 @@
 #include "physics_world.h"
 
+#include <type_traits>
+
 btDefaultCollisionConfiguration* collisionConfiguration = nullptr;
 btCollisionDispatcher* collisionDispatcher = nullptr;
 btDbvtBroadphase* dbvtBroadphase = nullptr;
 btSequentialImpulseConstraintSolver* constraintSolver = nullptr;
 btDiscreteDynamicsWorld* dynamicsWorld = nullptr;
+btAlignedObjectArray<btCollisionShape*>* collisionShapes = nullptr;
 std::mutex worldMutex;
-btAlignedObjectArray<btCollisionShape*> collisionShapes;
 
-namespace {
+// The exit runs no destructor of the lock, so a thread that holds it or waits for it
+// while another thread ends the process meets a lock that is still whole.
+static_assert(std::is_trivially_destructible_v<std::mutex>,
+              "worldMutex must outlive the exit of the process");
 
-// Defined after collisionShapes, so ended just before it at exit: from then on the world
-// stays locked, and a GLUT thread still stepping or drawing waits instead of meeting a
-// shape list that is gone.
-struct WorldLockedAtExit {
-    ~WorldLockedAtExit() { worldMutex.lock(); }
-} worldLockedAtExit;
-
-const btVector3 gravity(0, -10, 0);
-const btScalar stepSeconds = 1.0f / 60;
-const int maxSubSteps = 10;
-
-}  // namespace
+static const btVector3 gravity(0, -10, 0);
+static const btScalar stepSeconds = 1.0f / 60;
+static const int maxSubSteps = 10;
 
 void createWorld()
 {
@@ -32,6 +28,7 @@ void createWorld()
     dynamicsWorld = new btDiscreteDynamicsWorld(collisionDispatcher, dbvtBroadphase,
                                                 constraintSolver, collisionConfiguration);
     dynamicsWorld->setGravity(gravity);
+    collisionShapes = new btAlignedObjectArray<btCollisionShape*>();
 }
 
 void stepWorld()
@@ -42,7 +39,7 @@ void stepWorld()
 
 btRigidBody* addBody(btCollisionShape* shape, btScalar mass, const btTransform& start)
 {
-    collisionShapes.push_back(shape);
+    collisionShapes->push_back(shape);
     btVector3 localInertia(0, 0, 0);
     // The body is dynamic if and only if its mass is not zero.
     if (mass != 0)
@@ -65,9 +62,9 @@ void destroyWorld()
         dynamicsWorld->removeCollisionObject(object);
         delete object;
     }
-    for (int i = 0; i < collisionShapes.size(); i++) {
-        btCollisionShape* shape = collisionShapes[i];
-        collisionShapes[i] = nullptr;
+    for (int i = 0; i < collisionShapes->size(); i++) {
+        btCollisionShape* shape = collisionShapes->at(i);
+        collisionShapes->at(i) = nullptr;
         delete shape;
     }
     delete dynamicsWorld;
@@ -75,5 +72,5 @@ void destroyWorld()
     delete dbvtBroadphase;
     delete collisionDispatcher;
     delete collisionConfiguration;
-    collisionShapes.clear();
+    delete collisionShapes;
 }

@@ -52,8 +52,7 @@ static void drawBody(btRigidBody* body)
 
 void displayScene()
 {
-    // The whole frame holds the world: no body is half added while the walk reads it, and
-    // nothing is drawn any more once the exit has taken the world.
+    // The whole frame holds the world, so that no body is half added while the walk reads it.
     std::lock_guard<std::mutex> lock(worldMutex);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();

@@ -21,12 +21,12 @@ TEST_F(FallingBoxesTest, EachSpawnAddsOneBodyAndItsShapeInOrder)
     for (int k = 1; k <= spawns; k++) {
         spawnBox();
         ASSERT_EQ(k + 1, dynamicsWorld->getNumCollisionObjects());
-        ASSERT_EQ(k + 1, collisionShapes.size());
+        ASSERT_EQ(k + 1, collisionShapes->size());
     }
     for (int i = 0; i <= spawns; i++)
-        EXPECT_EQ(collisionShapes[i], body(i)->getCollisionShape()) << "index " << i;
+        EXPECT_EQ(collisionShapes->at(i), body(i)->getCollisionShape()) << "index " << i;
     for (int i = 1; i <= spawns; i++)
-        EXPECT_NE(collisionShapes[i], collisionShapes[i - 1]);
+        EXPECT_NE(collisionShapes->at(i), collisionShapes->at(i - 1));
 }
 
 TEST_F(FallingBoxesTest, BoxStartsAwakeAboveTheOriginTurnedAboutZ)

@@ -19,7 +19,7 @@ TEST_F(LargeBoxesTest, BoxOfEdgeTwoStartsAwakeAndUnrotatedAboveTheOrigin)
     btRigidBody* box = dropLargeBox();
     ASSERT_EQ(2, dynamicsWorld->getNumCollisionObjects());
     EXPECT_EQ(box, dynamicsWorld->getCollisionObjectArray()[1]);
-    EXPECT_EQ(collisionShapes[1], box->getCollisionShape());
+    EXPECT_EQ(collisionShapes->at(1), box->getCollisionShape());
     expectAwakeBox(box, 1);
     EXPECT_NEAR(2 / 3.0, box->getLocalInertia().y(), 1e-6);  // m (b² + c²) / 3 with b = c = 1
     btTransform pose = poseOf(box);

@@ -38,7 +38,8 @@ TEST(PhysicsWorldTest, CreatesAnEmptyWorldWithGravityDownTheYAxis)
 {
     createWorld();
     EXPECT_EQ(0, dynamicsWorld->getNumCollisionObjects());
-    EXPECT_EQ(0, collisionShapes.size());
+    ASSERT_NE(nullptr, collisionShapes);
+    EXPECT_EQ(0, collisionShapes->size());
     EXPECT_EQ(btVector3(0, -10, 0), dynamicsWorld->getGravity());
     EXPECT_EQ(dbvtBroadphase, dynamicsWorld->getBroadphase());
     EXPECT_EQ(collisionDispatcher, dynamicsWorld->getDispatcher());
@@ -56,8 +57,8 @@ TEST(PhysicsWorldTest, AddedBodyIsDynamicOnlyWithMass)
     btRigidBody* fixed = addBody(staticShape, 0, start);
     btRigidBody* moving = addBody(new btBoxShape(btVector3(1, 1, 1)), 2, start);
 
-    ASSERT_EQ(2, collisionShapes.size());
-    EXPECT_EQ(staticShape, collisionShapes[0]);
+    ASSERT_EQ(2, collisionShapes->size());
+    EXPECT_EQ(staticShape, collisionShapes->at(0));
     EXPECT_EQ(fixed, dynamicsWorld->getCollisionObjectArray()[0]);
     EXPECT_EQ(moving, dynamicsWorld->getCollisionObjectArray()[1]);
     EXPECT_TRUE(fixed->isStaticObject());
@@ -97,17 +98,17 @@ TEST(PhysicsWorldTest, DestroyFreesEveryBodyMotionStateShapeAndPartOfTheWorld)
         btRigidBody* body = btRigidBody::upcast(dynamicsWorld->getCollisionObjectArray()[i]);
         expected.insert(body);
         expected.insert(body->getMotionState());
-        expected.insert(collisionShapes[i]);
+        expected.insert(collisionShapes->at(i));
     }
     ASSERT_EQ(2 + 3 * (boxes + 1), static_cast<int>(expected.size()));
+    void* listStorage = &collisionShapes->at(0);
 
     destroyWorld();
     btAlignedAllocSetCustomAligned(nullptr, nullptr);
     for (void* object : expected)
         EXPECT_EQ(1u, freedBlocks.count(object)) << object;
+    EXPECT_EQ(1u, freedBlocks.count(listStorage)) << "the storage of collisionShapes";
     // The configuration's pools, the dispatcher's manifolds and the broadphase's trees and
     // pair cache go with their owners: nothing the world took is left, the list included.
     EXPECT_TRUE(liveBlocks.empty()) << liveBlocks.size() << " blocks left";
-    EXPECT_EQ(0, collisionShapes.size());
-    EXPECT_EQ(0, collisionShapes.capacity());
 }

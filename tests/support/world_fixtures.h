@@ -61,9 +61,9 @@ protected:
     static void expectGroundWithTopAt(btScalar top)
     {
         ASSERT_EQ(1, dynamicsWorld->getNumCollisionObjects());
-        ASSERT_EQ(1, collisionShapes.size());
+        ASSERT_EQ(1, collisionShapes->size());
         btRigidBody* ground = body(0);
-        EXPECT_EQ(collisionShapes[0], ground->getCollisionShape());
+        EXPECT_EQ(collisionShapes->at(0), ground->getCollisionShape());
         EXPECT_TRUE(ground->isStaticObject());
         EXPECT_FALSE(ground->isActive());
         EXPECT_EQ(btVector3(0, top - 50, 0), poseOf(ground).getOrigin());
