@@ -4,7 +4,6 @@
 
 #include "console.h"
 #include "physics_world.h"
-#include "scene_display.h"
 #include "scene_light.h"
 #include "scene_routines.h"
 #include "static_box.h"

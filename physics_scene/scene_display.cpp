@@ -1,8 +1,6 @@
 // tessaly2's frames: every awake body as a colour box at its pose, newest first, then the
 // axes at the origin, seen from (15, 5, 15). The first body draws print their poses.
 
-#include "scene_display.h"
-
 #include "axes.h"
 #include "color_box.h"
 #include "console.h"
@@ -13,9 +11,10 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-ColorBox* colorBox = nullptr;  // the size of a dropped box
-Axes* axes = nullptr;
 int drawCount = 0;
+
+static ColorBox* colorBox = nullptr;  // the size of a dropped box
+static Axes* axes = nullptr;
 
 static const float boxHalfExtent = 0.5f;
 static const float axisLength = 10;

@@ -2,7 +2,6 @@
 
 #include "physics_world.h"
 #include "reshape_window.h"
-#include "scene_display.h"
 #include "scene_routines.h"
 
 #include <GL/freeglut.h>
