@@ -22,7 +22,7 @@ TEST_F(ClientCommandsTest, OnlyAChunkThatBeginsWithEDropsABoxAndEveryChunkComesB
     };
     int dropped = 0;
     for (const Chunk& chunk : chunks) {
-        EXPECT_EQ(chunk.bytes, echoOf(chunk.bytes));
+        EXPECT_EQ(chunk.bytes, echoOf(client, chunk.bytes));
         dropped += chunk.boxesDropped;
         EXPECT_EQ(dropped, boxes()) << "after \"" << chunk.bytes << "\"";
     }
@@ -31,6 +31,6 @@ TEST_F(ClientCommandsTest, OnlyAChunkThatBeginsWithEDropsABoxAndEveryChunkComesB
 TEST_F(ClientCommandsTest, FortyEInOneWriteComeInTwoChunksAndDropTwoBoxes)
 {
     std::string many(40, 'E');
-    EXPECT_EQ(many, echoOf(many));
+    EXPECT_EQ(many, echoOf(client, many));
     EXPECT_EQ(2, boxes());
 }

@@ -10,7 +10,7 @@ const btVector3 onePush(0, 1500, 0);
 // tessaly1's client thread, with the newest box's force, torque and height at hand.
 class ForceCommandsTest : public ClientThreadTest {
 protected:
-    void sendChunk(const std::string& chunk) { ASSERT_EQ(chunk, echoOf(chunk)); }
+    void sendChunk(const std::string& chunk) { ASSERT_EQ(chunk, echoOf(client, chunk)); }
 
     btRigidBody* newest()
     {

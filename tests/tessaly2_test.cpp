@@ -49,12 +49,6 @@ protected:
         return XServer::whitePixels(x.screen()) > XServer::width * XServer::height / 2;
     }
 
-    std::string echoOf(int client, const std::string& bytes)
-    {
-        sendAll(client, bytes);
-        return receiveBytes(client, bytes.size());
-    }
-
     bool printsPoses() { return server->output().find(", ") != std::string::npos; }
     bool waitForPoses() { return server->waitForOutput(", "); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clients.h"
 #include "physics_world.h"
 #include "scene_routines.h"
 #include "socket_cell.h"
@@ -87,7 +88,8 @@ protected:
 };
 
 // The client thread that the test links on one end of a socket pair, the test as its
-// client on the other. What the test reads of the world it reads under worldMutex.
+// client on the other. An echo comes once its chunk's command has run; what the test
+// reads of the world it reads under worldMutex.
 class ClientThreadTest : public WorldTest {
 protected:
     void SetUp() override
@@ -104,22 +106,6 @@ protected:
         close(client);
         serving.join();
         WorldTest::TearDown();
-    }
-
-    // Sends bytes in one write and waits for all of them to come back, which they do
-    // once the chunk's command has run.
-    std::string echoOf(const std::string& bytes)
-    {
-        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), send(client, bytes.data(), bytes.size(), 0));
-        std::string echo(bytes.size(), '\0');
-        size_t received = 0;
-        while (received < echo.size()) {
-            ssize_t n = recv(client, &echo[received], echo.size() - received, 0);
-            if (n <= 0)
-                break;
-            received += n;
-        }
-        return echo.substr(0, received);
     }
 
     int boxes()
