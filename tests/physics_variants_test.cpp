@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 const auto startTimeout = 30s;
 const auto frameTimeout = 30s;
 const auto severalFrames = 1s;
+const auto endTimeout = 5s;  // once its X server has gone
 
 struct Variant {
     const char* program;
@@ -174,4 +177,25 @@ TEST_P(PhysicsVariantsTest, ChunksActOnTheirFirstByteOnly)
             EXPECT_LE(line.height, 5);
         }
     }
+}
+
+// Xlib ends the program from the GLUT thread when the X server goes, often in the middle
+// of a frame, which holds the world, while the client thread drops box after box: the
+// exit must neither wait for the world nor meet it torn down.
+TEST_P(PhysicsVariantsTest, EndsWithXlibsLineWhenItsXServerGoesWhileBoxesDrop)
+{
+    std::thread flood([this] {
+        while (echoOf(client, "E") == "E") {
+        }
+    });
+    EXPECT_TRUE(waitForLines(1)) << server->output();
+    x.stop();
+    int status = server->waitForExit(endTimeout);
+    flood.join();
+    resetConnection(client);  // leaves port 8000 free at once for the next server
+    client = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server->error();
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_TRUE(x.brokenConnectionIn(server->error())) << server->error();
+    server.reset();  // Xlib's line is the one on its standard error that TearDown would take amiss
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <regex>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -19,6 +20,7 @@ namespace {
 // frames are drawn in the time a scene is watched for one.
 const auto startTimeout = 30s;
 const auto severalFrames = 500ms;
+const auto endTimeout = 5s;  // once its X server has gone
 
 const std::regex clientLines("Handling client 127\\.0\\.0\\.1\nthread [0-9]+\n");
 
@@ -144,6 +146,26 @@ TEST_F(Tessaly2Test, ManyDropsAsFastAsTheClientCanLeaveNoReport)
     std::this_thread::sleep_for(severalFrames);  // of 300 boxes
     EXPECT_TRUE(server->running());
     EXPECT_EQ("", server->error());
+}
+
+// Xlib ends the program from the GLUT thread when the X server goes, often in the middle
+// of a frame, which holds the world, while the client thread drops box after box: the
+// exit must neither wait for the world nor meet it torn down.
+TEST_F(Tessaly2Test, EndsWithXlibsLineWhenItsXServerGoesWhileBoxesDrop)
+{
+    int client = connectTcp();
+    std::thread flood([client] {
+        while (echoOf(client, "E") == "E") {
+        }
+    });
+    EXPECT_TRUE(waitForPoses());
+    x.stop();
+    int status = server->waitForExit(endTimeout);
+    flood.join();
+    resetConnection(client);  // leaves port 8000 free at once for the next server
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server->error();
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_TRUE(x.brokenConnectionIn(server->error())) << server->error();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,10 +56,24 @@ XServer::XServer()
 
 XServer::~XServer()
 {
+    stop();
+}
+
+void XServer::stop()
+{
     if (serverPid <= 0)
         return;
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
+    serverPid = -1;
+}
+
+bool XServer::brokenConnectionIn(const std::string& error) const
+{
+    // A write that meets the closed connection, or any other failed read or write.
+    std::regex lost("X connection to " + displayName + " broken|" +
+                    "XIO: +fatal IO error .* on X server \"" + displayName + "\"");
+    return std::regex_search(error, lost);
 }
 
 std::vector<unsigned char> XServer::screen() const

@@ -17,7 +17,7 @@ public:
     static const int width = 640;
     static const int height = 480;
 
-    bool running() const { return !displayName.empty(); }
+    bool running() const { return serverPid > 0 && !displayName.empty(); }
 
     // Whether there is no Xvfb to start.
     bool missing() const { return notInstalled; }
@@ -30,6 +30,13 @@ public:
 
     // How many pixels of a screen are white.
     static int whitePixels(const std::vector<unsigned char>& screen);
+
+    // Ends the server now, as when it is killed under its programs.
+    void stop();
+
+    // Whether error holds the line that Xlib writes on a program's standard error before
+    // it ends the program, whose connection to this server has broken.
+    bool brokenConnectionIn(const std::string& error) const;
 
 private:
     pid_t serverPid = -1;
