@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sys/wait.h>
@@ -54,6 +55,33 @@ protected:
     bool printsPoses() { return server->output().find(", ") != std::string::npos; }
     bool waitForPoses() { return server->waitForOutput(", "); }
 
+    // Waits until the condition holds; false when it does not within the start timeout.
+    static bool waitUntil(const std::function<bool()>& condition)
+    {
+        auto deadline = Clock::now() + startTimeout;
+        while (!condition()) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    // Waits until the screen has changed count times, so that at least as many frames
+    // have been drawn since.
+    bool waitForFrames(int count)
+    {
+        std::vector<unsigned char> last = x.screen();
+        return waitUntil([&] {
+            std::vector<unsigned char> now = x.screen();
+            if (now != last) {
+                count--;
+                last = now;
+            }
+            return count <= 0;
+        });
+    }
+
     XServer x;
     std::unique_ptr<ServerProcess> server;
 };
@@ -68,10 +96,7 @@ TEST_F(Tessaly2Test, DrawsAndPrintsNothingUntilTheFirstClientThenItsTwoLines)
 
     int client = connectTcp();
     ASSERT_TRUE(server->waitForOutput("thread "));
-    auto deadline = Clock::now() + startTimeout;
-    while (!sceneShown() && Clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(sceneShown()) << "no frame drawn";
+    EXPECT_TRUE(waitUntil([this] { return sceneShown(); })) << "no frame drawn";
     EXPECT_TRUE(std::regex_match(server->output(), clientLines)) << server->output();
     close(client);
 }
@@ -82,20 +107,17 @@ TEST_F(Tessaly2Test, EchoesEAndDropsABoxThatStartsTurnedAboutZ)
     EXPECT_EQ("E", echoOf(client, "E"));
     // The chunk's text and newline may fall between pose lines, so the poses are looked
     // for among many frames' lines rather than right after the chunk.
-    ASSERT_TRUE(server->waitForOutput("0.826316, "));
-    ASSERT_TRUE(server->waitForOutput(", 0.000000\n"));
-    std::this_thread::sleep_for(severalFrames);
-    EXPECT_TRUE(std::regex_search(server->output(), droppedBoxPose)) << server->output();
+    EXPECT_TRUE(waitUntil([this] { return std::regex_search(server->output(), droppedBoxPose); }))
+        << server->output();
     close(client);
 }
 
 TEST_F(Tessaly2Test, OnlyAChunkThatBeginsWithEDropsABox)
 {
     int client = connectTcp();
-    for (std::string chunk : {"e"s, "xE"s, "\0E"s}) {
+    // Each is sent once the one before has come back, so each is a chunk of its own.
+    for (std::string chunk : {"e"s, "xE"s, "\0E"s})
         EXPECT_EQ(chunk, echoOf(client, chunk));
-        std::this_thread::sleep_for(100ms);  // apart, so that each is a chunk of its own
-    }
     ASSERT_TRUE(server->waitForOutput("xE\n"));
     std::this_thread::sleep_for(severalFrames);  // none with a box
     EXPECT_FALSE(printsPoses()) << server->output();
@@ -128,10 +150,7 @@ TEST_F(Tessaly2Test, SceneGoesOnAfterTheClientLeaves)
     ASSERT_TRUE(waitForPoses());
     // The box falls on; its poses go on coming after the client has gone.
     size_t seen = server->output().size();
-    auto deadline = Clock::now() + 10s;
-    while (server->output().size() == seen && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_GT(server->output().size(), seen);
+    EXPECT_TRUE(waitUntil([&] { return server->output().size() > seen; }));
     EXPECT_TRUE(server->running());
     EXPECT_EQ("", server->error());
 }
@@ -143,7 +162,7 @@ TEST_F(Tessaly2Test, ManyDropsAsFastAsTheClientCanLeaveNoReport)
         ASSERT_EQ("E", echoOf(client, "E")) << "drop " << i;
     close(client);
     ASSERT_TRUE(waitForPoses());
-    std::this_thread::sleep_for(severalFrames);  // of 300 boxes
+    EXPECT_TRUE(waitForFrames(3)) << "of 300 boxes";
     EXPECT_TRUE(server->running());
     EXPECT_EQ("", server->error());
 }
@@ -199,5 +218,5 @@ TEST_P(Tessaly2FailedEchoTest, EndsTheServerWith99WhileTheSceneRuns)
     EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << "one line alone: " << error;
     std::string printed = std::regex_replace(server->output(), std::regex("[^E]"), "");
     EXPECT_EQ("E", printed) << "the failed chunk is not printed";
-    close(client);
+    resetConnection(client);  // leaves port 8000 free at once for the next server
 }
