@@ -197,5 +197,5 @@ TEST_P(PhysicsVariantsTest, EndsWithXlibsLineWhenItsXServerGoesWhileBoxesDrop)
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server->error();
     EXPECT_EQ(1, WEXITSTATUS(status));
     EXPECT_TRUE(x.brokenConnectionIn(server->error())) << server->error();
-    server.reset();  // Xlib's line is the one on its standard error that TearDown would take amiss
+    server.reset();  // its one line on standard error is Xlib's, looked at above
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
