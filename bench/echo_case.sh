@@ -1,12 +1,18 @@
 #!/bin/sh
 # Runs inside a network namespace of its own (see run.sh): starts one of our echo servers on
-# port 8000 with its standard output sent to SINK, and socat as the reference echo server
-# on port 9000, then measures both with echo_load for 1-byte and 32-byte messages.
+# port 8000 with its standard output sent to SINK, and two reference echo servers: socat on
+# port 9000, and on port 9001 xinetd's built-in echo (TCP) or udp_echo_floor (UDP), whose
+# output goes to a sink of the same kind. Then measures all three with echo_load for
+# 1-byte and 32-byte messages.
 #   echo_case.sh BIN_DIR PROGRAM tcp|udp CLIENTS SINK SECONDS
-# Prints one line per message size: "BYTES p50 p99 rate p50 p99 rate", ours then socat's.
+# Prints one line per message size: "BYTES p50 p99 rate p50 p99 rate p50 p99 rate", ours,
+# socat's, then the other reference's.
 set -eu
 bin_dir=$1 program=$2 transport=$3 clients=$4 sink=$5 seconds=$6
-reference_port=9000
+socat_port=9000
+reference_port=9001  # as in xinetd_echo.conf
+reference_sink=/dev/null
+[ "$sink" = /dev/null ] || reference_sink=$sink.reference
 
 ip link set lo up
 
@@ -22,15 +28,20 @@ wait_for_port() {
 
 "$bin_dir/$program" </dev/null >"$sink" &
 if [ "$transport" = tcp ]; then
-  socat TCP-LISTEN:$reference_port,fork,reuseaddr PIPE &
+  socat TCP-LISTEN:$socat_port,fork,reuseaddr PIPE &
+  # -filelog: xinetd's own notices would otherwise go to the system log.
+  xinetd -dontfork -f "$(dirname "$0")/xinetd_echo.conf" -filelog /dev/null &
 else
   # A child for each new sender, which then answers only that sender.
-  socat UDP-LISTEN:$reference_port,fork,reuseaddr PIPE &
+  socat UDP-LISTEN:$socat_port,fork,reuseaddr PIPE &
+  "$bin_dir/udp_echo_floor" $reference_port </dev/null >"$reference_sink" &
 fi
 wait_for_port 8000
+wait_for_port $socat_port
 wait_for_port $reference_port
 
 for bytes in 1 32; do
-  result=$("$bin_dir/echo_load" "$transport" "$clients" "$bytes" "$seconds" 8000 $reference_port)
+  result=$("$bin_dir/echo_load" "$transport" "$clients" "$bytes" "$seconds" 8000 \
+    $socat_port $reference_port)
   echo "$bytes" $(echo "$result" | cut -d' ' -f2-)
 done

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the servers and the load client, measures every echo server side by side with a
-# reference echo server (socat) and prints one table, then times the physics scene servers'
-# frames against their tick. Each measurement runs in a network namespace of its own and
-# touches nothing but its loopback. Takes under two minutes.
+# Builds the servers and the load client, measures every echo server side by side with two
+# reference echo servers (socat, and xinetd's built-in echo for TCP or udp_echo_floor for
+# UDP) and prints a table for each transport, then times the physics scene servers' frames
+# against their tick. Each measurement runs in a network namespace of its own and touches
+# nothing but its loopback. Takes about three minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/prepare.sh
+packages+=(xinetd)
 
 build_dir=build-bench
 seconds_per_server=0.8  # measured time of each server for each message size
-echo_budget=60          # seconds; cases that would start later are skipped
+echo_budget=150         # seconds; cases that would start later are skipped
 case_timeout=20         # seconds; a case that hangs is cut off
 frame_timeout=40        # seconds for each physics scene server's frame budget
 frame_programs=(tessaly2 tessaly1)
@@ -19,7 +21,10 @@ declare -A frame_options=([tessaly1]="--benchmark_filter=/(1|100)/")
 
 echo_cases=(
   "quirrel tcp 1"
+  "quirrel tcp 8"
   "quirrel tcp 64"
+  "quirrel tcp 256"
+  "quirrel tcp 512"
   "pendrith tcp 1"
   "vintock udp 1"
   "vintock udp 8"
@@ -33,29 +38,36 @@ print_machine() {
   echo "Machine: $(nproc) cores, $cpu; load average $(cut -d' ' -f1 /proc/loadavg) at the start"
 }
 
-print_echo_header() {
-  cat <<'HEADER'
+print_echo_intro() {
+  cat <<'INTRO'
 
 Echo round trips over loopback, closed loop: each client sends a message, waits for its
 echo and sends the next. "ours" is the program on port 8000, with its standard output sent
-to /dev/null or to a file; "socat" is socat with PIPE on another port (a process for each
-TCP client or UDP sender), measured in turns with ours in the same namespace.
-ratio = ours / socat: below 1 is better for round trips, above 1 for messages per second.
-
-HEADER
-  # One more for the two bytes of µ.
-  printf '%-9s %-11s %5s %-9s | %-25s | %-25s | %s\n' program clients bytes stdout \
-    'round trip p50 (µs)' 'round trip p99 (µs)' 'messages per second'
-  printf '%-9s %-11s %5s %-9s | %7s %7s %8s | %7s %7s %8s | %9s %9s %8s\n' '' '' '' '' \
-    ours socat ratio ours socat ratio ours socat ratio
+to /dev/null or to a file. Two reference echo servers are measured in turns with ours in
+the same namespace: socat with PIPE (a process for each TCP client or UDP sender, and a
+pipe to it), and the stronger one that the ratio holds ours against: for TCP, xinetd's
+built-in echo (a process for each client, no pipe); for UDP, udp_echo_floor (one thread
+that answers, then prints the datagram with one write, its output sent where ours goes).
+ratio = ours / reference: below 1 is better for round trips, above 1 for messages per second.
+INTRO
 }
 
-# print_echo_row PROGRAM CLIENTS SINK BYTES p50 p99 rate ref_p50 ref_p99 ref_rate
+# print_echo_header REFERENCE_NAME
+print_echo_header() {
+  echo
+  # One more for the two bytes of µ.
+  printf '%-9s %-11s %5s %-9s | %-30s | %-30s | %s\n' program clients bytes stdout \
+    'round trip p50 (µs)' 'round trip p99 (µs)' 'messages per second'
+  printf '%-9s %-11s %5s %-9s | %7s %7s %7s %6s | %7s %7s %7s %6s | %9s %9s %9s %6s\n' \
+    '' '' '' '' ours socat "$1" ratio ours socat "$1" ratio ours socat "$1" ratio
+}
+
+# print_echo_row PROGRAM CLIENTS SINK BYTES, then p50 p99 rate of ours, socat and the reference
 print_echo_row() {
-  awk -v program="$1" -v clients="$2" -v sink="$3" 'function row(a, b) {
-      return sprintf("%7.1f %7.1f %8.2f", a, b, a / b) }
-    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %8.2f\n", program, clients, $1, sink,
-        row($2, $5), row($3, $6), $4, $7, $4 / $7 }' <<<"${*:4}"
+  awk -v program="$1" -v clients="$2" -v sink="$3" 'function times(a, b, c) {
+      return sprintf("%7.1f %7.1f %7.1f %6.2f", a, b, c, a / c) }
+    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %9d %6.2f\n", program, clients, $1,
+        sink, times($2, $5, $8), times($3, $6, $9), $4, $7, $10, $4 / $10 }' <<<"${*:4}"
 }
 
 # A row without figures, in run_echo_case.
@@ -107,7 +119,7 @@ run_echo_case() {
     print_echo_note "failed"
     return
   fi
-  rm -f "$output_dir/$program.out"
+  rm -f "$output_dir/$program".out*
   while read -r line; do
     print_echo_row "$program" "$label" "$sink_name" $line
   done <<<"$results"
@@ -124,9 +136,15 @@ output_dir=$(mktemp -d)
 trap 'rm -rf "$output_dir"; stop_x_server' EXIT
 
 print_machine
-print_echo_header
+print_echo_intro
 echo_start=$SECONDS
+header_of=
 for echo_case in "${echo_cases[@]}"; do
+  transport=$(cut -d' ' -f2 <<<"$echo_case")
+  if [ "$transport" != "$header_of" ]; then
+    print_echo_header "$([ "$transport" = tcp ] && echo xinetd || echo floor)"
+    header_of=$transport
+  fi
   for sink_name in /dev/null file; do
     run_echo_case $echo_case "$sink_name"
   done
