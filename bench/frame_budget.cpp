@@ -1,6 +1,6 @@
-// Times one world step and one displayScene of a physics scene server with 1, 100 and
-// 1,000 awake boxes, in a real GLUT window, and sets them against the 17 ms tick. It links
-// the server's own routines; each build of it is one server's make-up.
+// Times one world step and one displayScene of a physics scene server with 1 awake box and
+// with 100 to 1,000 in steps of 100, in a real GLUT window, and sets them against the 17 ms
+// tick. It links the server's own routines; each build of it is one server's make-up.
 
 #include "physics_world.h"
 #include "reshape_window.h"
@@ -20,7 +20,7 @@ static const int settlingTicks = 240;  // the boxes land, and the pose printing 
 static const int columnsPerSide = 10;  // boxes stand in 10 x 10 columns
 static const btScalar boxGap = 0.5f;
 static const double secondsPerCase = 0.3;
-static const std::vector<int> boxCounts = {1, 100, 1000};
+static const std::vector<int> boxCounts = {1, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
 
 static int boxesInWorld = -1;
 static FILE* table = nullptr;  // the process's standard output; the poses go to /dev/null
@@ -105,17 +105,23 @@ static double timeOf(const BudgetReporter& reporter, const char* name, int count
     return found == reporter.milliseconds.end() ? NAN : found->second;
 }
 
+// The counts left out by --benchmark_filter have no row. The count named last is the
+// largest that fits with every smaller count measured fitting too.
 static void printTable(const BudgetReporter& reporter, const char* program)
 {
     fprintf(table, "%s: one step and one frame against the %d ms tick (ms)\n", program,
             frameMilliseconds);
     fprintf(table, "%8s %8s %8s %8s %s\n", "boxes", "step", "frame", "sum", "fits");
     int largestFitting = 0;
+    bool smallerFit = true;
     for (int count : boxCounts) {
         double step = timeOf(reporter, "step", count);
         double frame = timeOf(reporter, "frame", count);
+        if (std::isnan(step) && std::isnan(frame))
+            continue;
         bool fits = step + frame <= frameMilliseconds;
-        if (fits)
+        smallerFit = smallerFit && fits;
+        if (smallerFit)
             largestFitting = count;
         fprintf(table, "%8d %8.3f %8.3f %8.3f %s\n", count, step, frame, step + frame,
                 fits ? "yes" : "no");

@@ -13,7 +13,7 @@ build_dir=build-bench
 seconds_per_server=0.8  # measured time of each server for each message size
 echo_budget=150         # seconds; cases that would start later are skipped
 case_timeout=20         # seconds; a case that hangs is cut off
-frame_timeout=40        # seconds for each physics scene server's frame budget
+frame_timeout=60        # seconds for each physics scene server's frame budget
 frame_programs=(tessaly2 tessaly1)
 # tessaly1 swaps a whole frame for each awake box: 100 boxes already take several ticks,
 # and 1,000 would take most of a second a frame, so it is measured up to 100.
