@@ -147,6 +147,7 @@ int main(int argc, char** argv)
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printTable(reporter, PROGRAM_NAME);
+    fflush(table);  // a sanitized build's leak check may end the process before stdio does
     if (dynamicsWorld)
         destroyWorld();
     return 0;
