@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,8 @@ struct Server {
 
 static const int slicesPerPort = 5;
 static const auto warmUp = std::chrono::milliseconds(100);
+static const int firstEchoAttempts = 20;
+static const auto refusedPause = std::chrono::milliseconds(5);
 
 // The load, from the command line.
 static Transport transport;
@@ -79,13 +82,28 @@ static void runSlice(Server& server, Clock::duration length, bool measured)
         server.roundTrips.insert(server.roundTrips.end(), ofClient.begin(), ofClient.end());
 }
 
+// A UDP server that forks for each new sender has no socket on its port for a moment
+// after each fork, and the next sender's first datagram is refused then: it is sent again.
+static bool firstRoundTrip(int client, const std::string& message)
+{
+    for (int attempt = 0; attempt < firstEchoAttempts; attempt++) {
+        errno = 0;
+        if (echoRoundTrip(transport, client, message))
+            return true;
+        if (errno != ECONNREFUSED)
+            return false;
+        std::this_thread::sleep_for(refusedPause);
+    }
+    return false;
+}
+
 // Opens the clients one after the other, each with a first round trip, so that a server
 // that forks for each new peer has taken it before the next one comes.
 static bool openClients(Server& server)
 {
     for (int i = 0; i < clientCount; i++) {
         int client = openClient(transport, server.port);
-        if (client < 0 || !echoRoundTrip(transport, client, messageOf(i)))
+        if (client < 0 || !firstRoundTrip(client, messageOf(i)))
             return false;
         server.clients.push_back(client);
     }
