@@ -43,5 +43,5 @@ wait_for_port $reference_port
 for bytes in 1 32; do
   result=$("$bin_dir/echo_load" "$transport" "$clients" "$bytes" "$seconds" 8000 \
     $socat_port $reference_port)
-  echo "$bytes" $(echo "$result" | cut -d' ' -f2-)
+  echo "$bytes $(echo "$result" | cut -d' ' -f2- | paste -sd' ')"
 done

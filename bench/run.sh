@@ -87,10 +87,11 @@ HEADER
 }
 
 run_frame_budget() {
-  local program=$1
+  local program=$1 options=()
+  [ -n "${frame_options[$program]:-}" ] && options=("${frame_options[$program]}")
   if ! timeout --kill-after=2 $frame_timeout \
       unshare --net --pid --fork --kill-child --map-root-user \
-      "$build_dir/bin/frame_budget_$program" ${frame_options[$program]:-}; then
+      "$build_dir/bin/frame_budget_$program" "${options[@]}"; then
     echo "$program: failed"
   fi
   echo
@@ -99,7 +100,8 @@ run_frame_budget() {
 # run_echo_case PROGRAM TRANSPORT CLIENTS SINK_NAME: both message sizes, in a fresh namespace.
 run_echo_case() {
   local program=$1 transport=$2 clients=$3 sink_name=$4
-  local label="$clients $([ "$transport" = tcp ] && echo client || echo sender)"
+  local label="$clients client"
+  [ "$transport" = udp ] && label="$clients sender"
   [ "$clients" -gt 1 ] && label+=s
   local sink=/dev/null
   [ "$sink_name" = file ] && sink="$output_dir/$program.out"
@@ -120,8 +122,9 @@ run_echo_case() {
     return
   fi
   rm -f "$output_dir/$program".out*
-  while read -r line; do
-    print_echo_row "$program" "$label" "$sink_name" $line
+  local figures
+  while read -r -a figures; do
+    print_echo_row "$program" "$label" "$sink_name" "${figures[@]}"
   done <<<"$results"
 }
 
@@ -140,13 +143,13 @@ print_echo_intro
 echo_start=$SECONDS
 header_of=
 for echo_case in "${echo_cases[@]}"; do
-  transport=$(cut -d' ' -f2 <<<"$echo_case")
+  read -r program transport clients <<<"$echo_case"
   if [ "$transport" != "$header_of" ]; then
     print_echo_header "$([ "$transport" = tcp ] && echo xinetd || echo floor)"
     header_of=$transport
   fi
   for sink_name in /dev/null file; do
-    run_echo_case $echo_case "$sink_name"
+    run_echo_case "$program" "$transport" "$clients" "$sink_name"
   done
 done
 
