@@ -7,8 +7,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-static const unsigned short serverPort = 8000;
-
 static sockaddr_in serverAddress()
 {
     sockaddr_in address;

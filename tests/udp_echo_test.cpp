@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -131,7 +136,7 @@ TEST_P(UdpEchoTest, SeveralSendersAreEachAnsweredAtTheirOwnPortInOrderOfArrival)
 
 TEST_P(UdpEchoTest, DatagramFromPortZeroIsPrintedUnansweredAndTheServerGoesOn)
 {
-    ASSERT_TRUE(sendDatagramFromPortZero("nowhere")) << "no raw socket";
+    ASSERT_TRUE(sendForgedDatagram("nowhere", INADDR_LOOPBACK, 0)) << "no raw socket";
     int client = openUdp();
     sendDatagram(client, "next");
     std::optional<Datagram> answer = receiveDatagram(client);
@@ -139,6 +144,128 @@ TEST_P(UdpEchoTest, DatagramFromPortZeroIsPrintedUnansweredAndTheServerGoesOn)
     close(client);
     std::string lines = "127.0.0.1: nowhere\n127.0.0.1: next\n";
     EXPECT_EQ(lines, datagramLines(server, lines));
+    EXPECT_EQ("", server.error());
+    EXPECT_TRUE(server.running());
+}
+
+namespace {
+
+// A small service of the test's own that answers every datagram to its sender, as echo,
+// daytime, quote, chargen and time do, on a port of the namespace; it counts its answers.
+class AnsweringService {
+public:
+    explicit AnsweringService(unsigned short port) : serviceSocket(openUdp())
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(serviceSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            answering = std::thread(&AnsweringService::answer, this);
+    }
+
+    ~AnsweringService()
+    {
+        stopping = true;
+        if (answering.joinable())
+            answering.join();
+        close(serviceSocket);
+    }
+
+    bool running() const { return answering.joinable(); }
+    int answers() const { return answered; }
+
+private:
+    void answer()
+    {
+        while (!stopping) {
+            pollfd waiting = {serviceSocket, POLLIN, 0};
+            if (poll(&waiting, 1, 10) <= 0)
+                continue;
+            char bytes[65536];
+            sockaddr_in sender{};
+            socklen_t senderLength = sizeof sender;
+            ssize_t n = recvfrom(serviceSocket, bytes, sizeof bytes, 0,
+                                 reinterpret_cast<sockaddr*>(&sender), &senderLength);
+            if (n >= 0 && sendto(serviceSocket, bytes, n, 0, reinterpret_cast<sockaddr*>(&sender),
+                                 senderLength) == n)
+                answered++;
+        }
+    }
+
+    int serviceSocket;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> answered{0};
+    std::thread answering;
+};
+
+// A source port that a datagram is forged from, and whether a service of the test answers
+// on it; with none, the datagram comes from the server's own address and port.
+struct ForgedSource {
+    unsigned short port;
+    bool answeringService;
+};
+
+const ForgedSource forgedSources[] = {
+    {8000, false},  // the server itself, or another of these servers
+    {7, true},      // echo
+    {13, true},     // daytime
+    {17, true},     // quote
+    {19, true},     // chargen
+    {37, true},     // time
+};
+
+void PrintTo(const ForgedSource& source, std::ostream* out)
+{
+    *out << "port " << source.port;
+}
+
+class UdpForgedSourceTest
+    : public ::testing::TestWithParam<std::tuple<UdpServer, ForgedSource>> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSource, UdpForgedSourceTest,
+    ::testing::Combine(::testing::ValuesIn(udpServers), ::testing::ValuesIn(forgedSources)),
+    [](const auto& info) {
+        return std::get<0>(info.param).program + "_FromPort"s +
+               std::to_string(std::get<1>(info.param).port);
+    });
+
+// Answered, such a datagram would start an echo loop: the server answering itself, or it
+// and the service answering each other, for ever. The loop's lines would come by the
+// thousand in the short while that the test waits.
+TEST_P(UdpForgedSourceTest, DatagramFromAPortThatAnswersEveryDatagramIsPrintedOnceAndNotAnswered)
+{
+    auto [udpServer, source] = GetParam();
+    std::optional<AnsweringService> service;
+    if (source.answeringService) {
+        service.emplace(source.port);
+        ASSERT_TRUE(service->running()) << "port " << source.port << " could not be bound";
+    }
+    ServerProcess server(programPath(udpServer.program));
+    ASSERT_TRUE(server.waitUntilListening(true));
+    ASSERT_TRUE(sendForgedDatagram("forged", INADDR_LOOPBACK, source.port)) << "no raw socket";
+    int client = openUdp();
+    sendDatagram(client, "next");
+    std::optional<Datagram> answer = receiveDatagram(client);
+    EXPECT_TRUE(answer && answer->bytes == "next");
+    close(client);
+    std::this_thread::sleep_for(300ms);
+    std::string lines = "127.0.0.1: forged\n127.0.0.1: next\n";
+    std::string printed = datagramLines(server, lines);
+    int forgedLines = 0;
+    for (size_t at = printed.find("forged\n"); at != std::string::npos;
+         at = printed.find("forged\n", at + 1))
+        forgedLines++;
+    EXPECT_EQ(1, forgedLines) << "the forged datagram went round";
+    if (forgedLines == 1) {
+        EXPECT_EQ(lines, printed);
+    }
+    if (service) {
+        EXPECT_EQ(0, service->answers()) << "the server answered the service";
+    }
     EXPECT_EQ("", server.error());
     EXPECT_TRUE(server.running());
 }

@@ -150,17 +150,24 @@ void sendDatagram(int socket, const std::string& bytes)
            sizeof server);
 }
 
-bool sendDatagramFromPortZero(const std::string& bytes)
+bool sendForgedDatagram(const std::string& bytes, in_addr_t sourceHost,
+                        unsigned short sourcePort)
 {
     int raw = socket(AF_INET, SOCK_RAW, IPPROTO_UDP);
     if (raw < 0)
         return false;
-    udphdr header{};  // source port 0, and no checksum
+    // Bound to the source address, the raw socket's packets leave from it.
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(sourceHost);
+    udphdr header{};  // no checksum
+    header.source = htons(sourcePort);
     header.dest = htons(serverPort);
     header.len = htons(sizeof header + bytes.size());
     std::string packet = std::string(reinterpret_cast<char*>(&header), sizeof header) + bytes;
     sockaddr_in server = serverPortOn(INADDR_LOOPBACK);
-    bool sent = sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&server),
+    bool sent = bind(raw, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
+                sendto(raw, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&server),
                        sizeof server) == static_cast<ssize_t>(packet.size());
     close(raw);
     return sent;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
 
@@ -37,9 +38,12 @@ int openUdp();
 // Sends bytes as one datagram to 127.0.0.1:8000.
 void sendDatagram(int socket, const std::string& bytes);
 
-// Sends bytes as one datagram to 127.0.0.1:8000 from source port 0, which only a raw
-// socket can do (it takes the network administrator's right); false when it could not.
-bool sendDatagramFromPortZero(const std::string& bytes);
+// Sends bytes as one datagram to 127.0.0.1:8000 that seems to come from a source address
+// and port of the caller's choice (an address of this host, host order; any port, 0 too),
+// which only a raw socket can do (it takes the network administrator's right); false when
+// it could not.
+bool sendForgedDatagram(const std::string& bytes, in_addr_t sourceHost,
+                        unsigned short sourcePort);
 
 struct Datagram {
     std::string bytes;
