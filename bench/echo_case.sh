@@ -3,7 +3,7 @@
 # port 8000 with its standard output sent to SINK, and two reference echo servers: socat on
 # port 9000, and on port 9001 xinetd's built-in echo (TCP) or udp_echo_floor (UDP), whose
 # output goes to a sink of the same kind. Then measures all three with echo_load for
-# 1-byte and 32-byte messages.
+# 8-byte and 32-byte messages.
 #   echo_case.sh BIN_DIR PROGRAM tcp|udp CLIENTS SINK SECONDS
 # Prints one line per message size: "BYTES p50 p99 rate p50 p99 rate p50 p99 rate", ours,
 # socat's, then the other reference's.
@@ -40,7 +40,7 @@ wait_for_port 8000
 wait_for_port $socat_port
 wait_for_port $reference_port
 
-for bytes in 1 32; do
+for bytes in 8 32; do
   result=$("$bin_dir/echo_load" "$transport" "$clients" "$bytes" "$seconds" 8000 \
     $socat_port $reference_port)
   echo "$bytes $(echo "$result" | cut -d' ' -f2- | paste -sd' ')"

@@ -2,37 +2,57 @@
 //
 //   echo_load tcp|udp CLIENTS BYTES SECONDS PORT...
 //
-// Each of CLIENTS clients per port sends a message of BYTES bytes, waits for its exact
-// echo and sends the next. The ports take turns in short slices, so that a change in the
-// machine's load falls on all of them alike; each gets SECONDS in all. Prints one line
-// per port: "PORT p50_us p99_us messages_per_second".
+// Each of CLIENTS clients per port sends a message of BYTES bytes, waits for its echo and
+// sends the next; an echo that is not exactly the message just sent fails the run. The
+// ports take turns in rounds, each port a slice of each round, so that a change in the
+// machine's load falls on all of them alike; each gets SECONDS in all. Prints one line per
+// port: for the round trip's p50 and p99 (µs) and for messages per second, the median over
+// the rounds, then the median, least and greatest over the rounds of its ratio to the last
+// port's figure of the same round:
+//   PORT p50 ratio least greatest p99 ratio least greatest rate ratio least greatest
 
 #include "echo_exchange.h"
+#include "start_gate.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+struct Client {
+    int socket;
+    int id;
+    unsigned sequence;  // of the last message sent
+};
+
+// What one slice of a server measured.
+struct Slice {
+    double p50;  // microseconds
+    double p99;
+    double rate;  // round trips a second
+};
 
 struct Server {
     unsigned short port;
-    std::vector<int> clients;
-    std::vector<double> roundTrips;  // microseconds
-    double measuredSeconds = 0;
+    std::vector<Client> clients;
+    std::vector<Slice> rounds;
 };
 
-static const int slicesPerPort = 5;
+static const int rounds = 5;
 static const auto warmUp = std::chrono::milliseconds(100);
 static const int firstEchoAttempts = 20;
 static const auto refusedPause = std::chrono::milliseconds(5);
+
+// A message starts with its client's id and sequence number in base 36, digits and
+// lower-case letters only, so that a server prints it whole as text.
+static const int idDigits = 2;        // up to 1,296 clients
+static const int sequenceDigits = 6;  // over two billion messages a client
+static const int smallestMessage = idDigits + sequenceDigits;
+static const int largestClientCount = 36 * 36;
 
 // The load, from the command line.
 static Transport transport;
@@ -43,52 +63,95 @@ static std::vector<Server> servers;
 
 static std::atomic<bool> echoFailed{false};
 
-// Letters only: a server prints the whole message, never cut short by a zero byte.
-static std::string messageOf(size_t client)
+static void appendBase36(std::string& text, unsigned value, int digits)
 {
-    return std::string(messageBytes, static_cast<char>('a' + client % 26));
-}
-
-static void runClient(int socket, std::string message, Clock::time_point until,
-                      std::vector<double>& roundTrips)
-{
-    while (!echoFailed && Clock::now() < until) {
-        auto sent = Clock::now();
-        if (!echoRoundTrip(transport, socket, message)) {
-            echoFailed = true;
-            return;
-        }
-        std::chrono::duration<double, std::micro> roundTrip = Clock::now() - sent;
-        roundTrips.push_back(roundTrip.count());
+    static const char digitOf[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int place = digits - 1; place >= 0; place--) {
+        unsigned weight = 1;
+        for (int i = 0; i < place; i++)
+            weight *= 36;
+        text += digitOf[value / weight % 36];
     }
 }
 
-// Every client of the server works for the length of the slice at once.
+// The id and sequence number, repeated to the message's length.
+static std::string messageOf(const Client& client)
+{
+    std::string head;
+    appendBase36(head, client.id, idDigits);
+    appendBase36(head, client.sequence, sequenceDigits);
+    std::string message;
+    while (static_cast<int>(message.size()) < messageBytes)
+        message += head;
+    message.resize(messageBytes);
+    return message;
+}
+
+// Round trips that end after the slice do not count: the slice's time is its length.
+static void runClient(Client& client, StartGate& gate, std::vector<double>& roundTrips)
+{
+    Clock::time_point until = passGate(gate);
+    while (!echoFailed) {
+        client.sequence++;
+        std::string message = messageOf(client);
+        auto sent = Clock::now();
+        if (!echoRoundTrip(transport, client.socket, message)) {
+            echoFailed = true;
+            return;
+        }
+        auto back = Clock::now();
+        if (back > until)
+            return;
+        roundTrips.push_back(std::chrono::duration<double, std::micro>(back - sent).count());
+    }
+}
+
+static double quantile(std::vector<double>& samples, double q)
+{
+    auto at = samples.begin() + static_cast<size_t>(q * (samples.size() - 1));
+    std::nth_element(samples.begin(), at, samples.end());
+    return *at;
+}
+
+static void fail(const char* what, const Server& server)
+{
+    fprintf(stderr, "echo_load: %s on port %d\n", what, server.port);
+    exit(1);
+}
+
+// Every client of the server is running before the slice's clock starts.
 static void runSlice(Server& server, Clock::duration length, bool measured)
 {
     size_t count = server.clients.size();
     std::vector<std::vector<double>> roundTrips(count);
+    StartGate gate;
+    closeGate(gate);
     std::vector<std::thread> threads;
-    auto start = Clock::now();
     for (size_t i = 0; i < count; i++)
-        threads.emplace_back(runClient, server.clients[i], messageOf(i), start + length,
+        threads.emplace_back(runClient, std::ref(server.clients[i]), std::ref(gate),
                              std::ref(roundTrips[i]));
+    openGate(gate, count, length);
     for (std::thread& thread : threads)
         thread.join();
-    if (!measured)
-        return;
-    server.measuredSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (echoFailed)
+        fail("an echo differed from the message or did not come back", server);
+    std::vector<double> all;
     for (const std::vector<double>& ofClient : roundTrips)
-        server.roundTrips.insert(server.roundTrips.end(), ofClient.begin(), ofClient.end());
+        all.insert(all.end(), ofClient.begin(), ofClient.end());
+    if (all.empty())
+        fail("no round trip ended within a slice", server);
+    if (measured)
+        server.rounds.push_back({quantile(all, 0.5), quantile(all, 0.99),
+                                 all.size() / std::chrono::duration<double>(length).count()});
 }
 
 // A UDP server that forks for each new sender has no socket on its port for a moment
 // after each fork, and the next sender's first datagram is refused then: it is sent again.
-static bool firstRoundTrip(int client, const std::string& message)
+static bool firstRoundTrip(Client& client)
 {
     for (int attempt = 0; attempt < firstEchoAttempts; attempt++) {
         errno = 0;
-        if (echoRoundTrip(transport, client, message))
+        if (echoRoundTrip(transport, client.socket, messageOf(client)))
             return true;
         if (errno != ECONNREFUSED)
             return false;
@@ -102,46 +165,52 @@ static bool firstRoundTrip(int client, const std::string& message)
 static bool openClients(Server& server)
 {
     for (int i = 0; i < clientCount; i++) {
-        int client = openClient(transport, server.port);
-        if (client < 0 || !firstRoundTrip(client, messageOf(i)))
+        Client client = {openClient(transport, server.port), i, 0};
+        if (client.socket < 0 || !firstRoundTrip(client))
             return false;
         server.clients.push_back(client);
     }
     return true;
 }
 
-static double quantile(std::vector<double>& samples, double q)
-{
-    auto at = samples.begin() + static_cast<size_t>(q * (samples.size() - 1));
-    std::nth_element(samples.begin(), at, samples.end());
-    return *at;
-}
-
-static void printResult(Server& server)
-{
-    printf("%d %.1f %.1f %.0f\n", server.port, quantile(server.roundTrips, 0.5),
-           quantile(server.roundTrips, 0.99), server.roundTrips.size() / server.measuredSeconds);
-}
-
-static void fail(const char* what, const Server& server)
-{
-    fprintf(stderr, "echo_load: %s on port %d\n", what, server.port);
-    exit(1);
-}
-
-// A round of warm-up, unmeasured, then the measured rounds; in each round every server
-// has its slice in turn.
+// A warm-up slice each, unmeasured, then the rounds; in each round every server has its
+// slice in turn.
 static void takeTurns()
 {
     auto slice = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(secondsPerPort / slicesPerPort));
-    for (int round = 0; round <= slicesPerPort; round++)
-        for (Server& server : servers) {
-            bool warming = round == 0;
-            runSlice(server, warming ? warmUp : slice, !warming);
-            if (echoFailed)
-                fail("an echo differed or did not come back", server);
-        }
+        std::chrono::duration<double>(secondsPerPort / rounds));
+    for (int round = 0; round <= rounds; round++)
+        for (Server& server : servers)
+            runSlice(server, round == 0 ? warmUp : slice, round > 0);
+}
+
+static double median(std::vector<double> values)
+{
+    return quantile(values, 0.5);
+}
+
+// The median of a figure over the rounds, then the median and range of its ratio to the
+// reference's figure of the same round.
+static void printFigure(const Server& server, double Slice::*figure, const char* format)
+{
+    const Server& reference = servers.back();
+    std::vector<double> values, ratios;
+    for (int round = 0; round < rounds; round++) {
+        values.push_back(server.rounds[round].*figure);
+        ratios.push_back(server.rounds[round].*figure / reference.rounds[round].*figure);
+    }
+    printf(format, median(values));
+    printf(" %.2f %.2f %.2f", median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+           *std::max_element(ratios.begin(), ratios.end()));
+}
+
+static void printResult(const Server& server)
+{
+    printf("%d", server.port);
+    printFigure(server, &Slice::p50, " %.1f");
+    printFigure(server, &Slice::p99, " %.1f");
+    printFigure(server, &Slice::rate, " %.0f");
+    printf("\n");
 }
 
 static bool readArguments(int argc, char** argv)
@@ -154,22 +223,23 @@ static bool readArguments(int argc, char** argv)
     messageBytes = atoi(argv[3]);
     secondsPerPort = atof(argv[4]);
     for (int i = 5; i < argc; i++)
-        servers.push_back(Server{static_cast<unsigned short>(atoi(argv[i])), {}, {}, 0});
-    return (kind == "tcp" || kind == "udp") && clientCount > 0 && messageBytes > 0 &&
+        servers.push_back(Server{static_cast<unsigned short>(atoi(argv[i])), {}, {}});
+    return (kind == "tcp" || kind == "udp") && clientCount > 0 &&
+           clientCount <= largestClientCount && messageBytes >= smallestMessage &&
            messageBytes <= static_cast<int>(largestMessage) && secondsPerPort > 0;
 }
 
 int main(int argc, char** argv)
 {
     if (!readArguments(argc, argv)) {
-        fprintf(stderr, "usage: echo_load tcp|udp CLIENTS BYTES(1-%zu) SECONDS PORT...\n",
-                largestMessage);
+        fprintf(stderr, "usage: echo_load tcp|udp CLIENTS(1-%d) BYTES(%d-%zu) SECONDS PORT...\n",
+                largestClientCount, smallestMessage, largestMessage);
         return 2;
     }
     for (Server& server : servers)
         if (!openClients(server))
             fail("no echo for a new client", server);
     takeTurns();
-    for (Server& server : servers)
+    for (const Server& server : servers)
         printResult(server);
 }

@@ -1,6 +1,10 @@
-// Times one world step and one displayScene of a physics scene server with 1 awake box and
-// with 100 to 1,000 in steps of 100, in a real GLUT window, and sets them against the 17 ms
+// Times the ticks of a physics scene server, one world step and one displayScene each, in
+// a real GLUT window, with more and more awake boxes until a count does not fit the 17 ms
 // tick. It links the server's own routines; each build of it is one server's make-up.
+//
+//   frame_budget_PROGRAM STEP
+//
+// Tries 1 box, then STEP, 2 STEP, 3 STEP... boxes (1, 2, 3... with a STEP of 1).
 
 #include "physics_world.h"
 #include "reshape_window.h"
@@ -8,21 +12,29 @@
 #include "scene_routines.h"
 
 #include <GL/freeglut.h>
-#include <benchmark/benchmark.h>
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
-static const int settlingTicks = 240;  // the boxes land, and the pose printing ends
+using Clock = std::chrono::steady_clock;
+
+// What the ticks of one box count took, in milliseconds.
+struct Ticks {
+    double step;   // median
+    double frame;  // median
+    double tick;   // median of step and frame together
+    double tick95;  // 95th percentile of the same
+};
+
+static const int settlingTicks = 240;  // the boxes land
+static const int measuredTicks = 200;
 static const int columnsPerSide = 10;  // boxes stand in 10 x 10 columns
 static const btScalar boxGap = 0.5f;
-static const double secondsPerCase = 0.3;
-static const std::vector<int> boxCounts = {1, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+static const int largestCount = 100000;  // a search that finds no end stops here
 
-static int boxesInWorld = -1;
 static FILE* table = nullptr;  // the process's standard output; the poses go to /dev/null
 
 static void drawFrame()
@@ -47,11 +59,10 @@ static void moveToColumn(btRigidBody* body, int i)
     body->getMotionState()->setWorldTransform(place);
 }
 
-// A world of the server's ground and count of its boxes, kept awake, after they landed.
+// A new world of the server's ground and count of its boxes, kept awake, after they
+// landed, and after the frames that print poses: no measured frame prints one.
 static void fillWorld(int count)
 {
-    if (boxesInWorld == count)
-        return;
     if (dynamicsWorld)
         destroyWorld();
     createWorld();
@@ -63,70 +74,76 @@ static void fillWorld(int count)
         moveToColumn(box, i);
         box->setActivationState(DISABLE_DEACTIVATION);
     }
-    for (int tick = 0; tick < settlingTicks; tick++) {
+    for (int tick = 0; tick < settlingTicks; tick++)
         stepWorld();
+    int drawnBefore;
+    do {
+        drawnBefore = drawCount;
         drawFrame();
+    } while (drawCount != drawnBefore);
+}
+
+static double milliseconds(Clock::duration time)
+{
+    return std::chrono::duration<double, std::milli>(time).count();
+}
+
+static double quantile(std::vector<double> samples, double q)
+{
+    auto at = samples.begin() + static_cast<size_t>(q * (samples.size() - 1));
+    std::nth_element(samples.begin(), at, samples.end());
+    return *at;
+}
+
+// Each tick as the server spends it: a step, then a frame.
+static Ticks timeTicks()
+{
+    std::vector<double> steps, frames, ticks;
+    for (int i = 0; i < measuredTicks; i++) {
+        auto start = Clock::now();
+        stepWorld();
+        auto stepped = Clock::now();
+        drawFrame();
+        auto drawn = Clock::now();
+        steps.push_back(milliseconds(stepped - start));
+        frames.push_back(milliseconds(drawn - stepped));
+        ticks.push_back(milliseconds(drawn - start));
     }
-    boxesInWorld = count;
+    return {quantile(steps, 0.5), quantile(frames, 0.5), quantile(ticks, 0.5),
+            quantile(ticks, 0.95)};
 }
 
-// Keeps each case's time per iteration, in milliseconds, by its name.
-class BudgetReporter : public benchmark::BenchmarkReporter {
-public:
-    std::map<std::string, double> milliseconds;
-
-    bool ReportContext(const Context&) override { return true; }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-};
-
-static void registerCase(const char* name, void (*work)(), int count)
+static bool fits(const Ticks& ticks)
 {
-    std::string caseName = std::string(name) + "/" + std::to_string(count);
-    benchmark::RegisterBenchmark(caseName.c_str(),
-                                 [work, count](benchmark::State& state) {
-                                     fillWorld(count);
-                                     for (auto _ : state)
-                                         work();
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(secondsPerCase)
-        ->UseRealTime();
+    return ticks.tick <= frameMilliseconds && ticks.tick95 <= frameMilliseconds;
 }
 
-static double timeOf(const BudgetReporter& reporter, const char* name, int count)
+// 1, then step, 2 step, 3 step...
+static int nextCount(int count, int step)
 {
-    auto found = reporter.milliseconds.find(std::string(name) + "/" + std::to_string(count));
-    return found == reporter.milliseconds.end() ? NAN : found->second;
+    return count < step ? step : count + step;
 }
 
-// The counts left out by --benchmark_filter have no row. The count named last is the
-// largest that fits with every smaller count measured fitting too.
-static void printTable(const BudgetReporter& reporter, const char* program)
+// Up from 1 box until a count does not fit; the one before it is the largest that does.
+static void searchUpward(int step)
 {
-    fprintf(table, "%s: one step and one frame against the %d ms tick (ms)\n", program,
-            frameMilliseconds);
-    fprintf(table, "%8s %8s %8s %8s %s\n", "boxes", "step", "frame", "sum", "fits");
+    fprintf(table, "%s: ticks of one step and one frame against the %d ms tick (ms, %d ticks)\n",
+            PROGRAM_NAME, frameMilliseconds, measuredTicks);
+    fprintf(table, "%8s %8s %8s %8s %8s %s\n", "boxes", "step", "frame", "tick", "tick p95",
+            "fits");
     int largestFitting = 0;
-    bool smallerFit = true;
-    for (int count : boxCounts) {
-        double step = timeOf(reporter, "step", count);
-        double frame = timeOf(reporter, "frame", count);
-        if (std::isnan(step) && std::isnan(frame))
-            continue;
-        bool fits = step + frame <= frameMilliseconds;
-        smallerFit = smallerFit && fits;
-        if (smallerFit)
-            largestFitting = count;
-        fprintf(table, "%8d %8.3f %8.3f %8.3f %s\n", count, step, frame, step + frame,
-                fits ? "yes" : "no");
+    for (int count = 1; count <= largestCount; count = nextCount(count, step)) {
+        fillWorld(count);
+        Ticks ticks = timeTicks();
+        fprintf(table, "%8d %8.3f %8.3f %8.3f %8.3f %s\n", count, ticks.step, ticks.frame,
+                ticks.tick, ticks.tick95, fits(ticks) ? "yes" : "no");
+        fflush(table);
+        if (!fits(ticks))
+            break;
+        largestFitting = count;
     }
-    fprintf(table, "largest box count measured that fits the tick: %d\n", largestFitting);
+    fprintf(table, "largest box count whose median and 95th percentile tick fit: %d\n",
+            largestFitting);
 }
 
 int main(int argc, char** argv)
@@ -137,18 +154,15 @@ int main(int argc, char** argv)
         return 1;
     }
     openSceneWindow(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    int step = argc == 2 ? atoi(argv[1]) : 0;
+    if (step <= 0) {
+        fprintf(stderr, "usage: frame_budget_%s STEP\n", PROGRAM_NAME);
+        return 2;
+    }
     initGraphics();
     reshapeWindow(windowWidth, windowHeight);
-    for (int count : boxCounts) {
-        registerCase("step", stepWorld, count);
-        registerCase("frame", drawFrame, count);
-    }
-    BudgetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printTable(reporter, PROGRAM_NAME);
+    searchUpward(step);
     fflush(table);  // a sanitized build's leak check may end the process before stdio does
-    if (dynamicsWorld)
-        destroyWorld();
+    destroyWorld();
     return 0;
 }

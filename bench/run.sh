@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Builds the servers and the load client, measures every echo server side by side with two
 # reference echo servers (socat, and xinetd's built-in echo for TCP or udp_echo_floor for
-# UDP) and prints a table for each transport, then times the physics scene servers' frames
-# against their tick. Each measurement runs in a network namespace of its own and touches
-# nothing but its loopback. Takes about three minutes.
+# UDP) and prints a table for each transport, then the rate at which threads can write one
+# shared file, then searches for the most boxes whose ticks fit the physics scene servers'
+# tick. Each measurement runs in a namespace of its own and touches nothing but its
+# loopback. Takes about three minutes; with every limit reached, about nine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/prepare.sh
 packages+=(xinetd)
 
 build_dir=build-bench
-seconds_per_server=0.8  # measured time of each server for each message size
-echo_budget=150         # seconds; cases that would start later are skipped
-case_timeout=20         # seconds; a case that hangs is cut off
-frame_timeout=60        # seconds for each physics scene server's frame budget
+seconds_per_server=1  # measured time of each server for each message size, in 5 rounds
+# A case opens every client of its three servers one after the other, and xinetd and socat
+# fork for each: its limit grows with the clients.
+case_base_limit=15     # seconds; a case that hangs is cut off after this
+clients_per_second=20  # and a second more for every 20 clients
+write_threads=(1 64)   # the file write probe's thread counts
+write_seconds=1        # measured time of each count
+frame_timeout=60       # seconds for each physics scene server's frame budget
 frame_programs=(tessaly2 tessaly1)
-# tessaly1 swaps a whole frame for each awake box: 100 boxes already take several ticks,
-# and 1,000 would take most of a second a frame, so it is measured up to 100.
-declare -A frame_options=([tessaly1]="--benchmark_filter=/(1|100)/")
+# The frame budget tries 1 box, then counts in these steps until one does not fit:
+# tessaly1 swaps a whole frame for each awake box, so a few boxes fill its tick.
+declare -A frame_steps=([tessaly2]=100 [tessaly1]=1)
 
 echo_cases=(
   "quirrel tcp 1"
@@ -42,13 +47,17 @@ print_echo_intro() {
   cat <<'INTRO'
 
 Echo round trips over loopback, closed loop: each client sends a message, waits for its
-echo and sends the next. "ours" is the program on port 8000, with its standard output sent
-to /dev/null or to a file. Two reference echo servers are measured in turns with ours in
-the same namespace: socat with PIPE (a process for each TCP client or UDP sender, and a
-pipe to it), and the stronger one that the ratio holds ours against: for TCP, xinetd's
-built-in echo (a process for each client, no pipe); for UDP, udp_echo_floor (one thread
-that answers, then prints the datagram with one write, its output sent where ours goes).
-ratio = ours / reference: below 1 is better for round trips, above 1 for messages per second.
+echo and sends the next; each message carries its client's id and sequence number, and an
+echo that is not exactly that message fails the case. "ours" is the program on port 8000,
+with its standard output sent to /dev/null or to a file. Two reference echo servers are
+measured in turns with ours in the same namespace: socat with PIPE (a process for each TCP
+client or UDP sender, and a pipe to it), and the stronger one that the ratio holds ours
+against: for TCP, xinetd's built-in echo (a process for each client, no pipe); for UDP,
+udp_echo_floor (one thread that answers, then prints the datagram with one write, its
+output sent where ours goes). Each figure is the median over 5 rounds, each round a slice
+of every server in turn, with every client running before a slice's clock starts.
+ratio = ours / reference in the same round, its median and its least-greatest over the
+rounds: below 1 is better for round trips, above 1 for messages per second.
 INTRO
 }
 
@@ -56,18 +65,23 @@ INTRO
 print_echo_header() {
   echo
   # One more for the two bytes of µ.
-  printf '%-9s %-11s %5s %-9s | %-30s | %-30s | %s\n' program clients bytes stdout \
+  printf '%-9s %-11s %5s %-9s | %-39s | %-39s | %s\n' program clients bytes stdout \
     'round trip p50 (µs)' 'round trip p99 (µs)' 'messages per second'
-  printf '%-9s %-11s %5s %-9s | %7s %7s %7s %6s | %7s %7s %7s %6s | %9s %9s %9s %6s\n' \
-    '' '' '' '' ours socat "$1" ratio ours socat "$1" ratio ours socat "$1" ratio
+  printf '%-9s %-11s %5s %-9s | %7s %7s %7s %5s %-9s | %7s %7s %7s %5s %-9s | %9s %9s %9s %5s %s\n' \
+    '' '' '' '' ours socat "$1" ratio range ours socat "$1" ratio range \
+    ours socat "$1" ratio range
 }
 
-# print_echo_row PROGRAM CLIENTS SINK BYTES, then p50 p99 rate of ours, socat and the reference
+# print_echo_row PROGRAM CLIENTS SINK BYTES, then for ours, socat and the reference: p50,
+# p99 and rate, each followed by its ratio, least and greatest (as echo_load prints them).
 print_echo_row() {
-  awk -v program="$1" -v clients="$2" -v sink="$3" 'function times(a, b, c) {
-      return sprintf("%7.1f %7.1f %7.1f %6.2f", a, b, c, a / c) }
-    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %9d %6.2f\n", program, clients, $1,
-        sink, times($2, $5, $8), times($3, $6, $9), $4, $7, $10, $4 / $10 }' <<<"${*:4}"
+  awk -v program="$1" -v clients="$2" -v sink="$3" '
+    function ratio(r, least, greatest) { return sprintf("%5.2f %4.2f-%4.2f", r, least, greatest) }
+    function times(ours, socat, reference, r, least, greatest) {
+      return sprintf("%7.1f %7.1f %7.1f %s", ours, socat, reference, ratio(r, least, greatest)) }
+    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %9d %s\n", program, clients, $1, sink,
+        times($2, $14, $26, $3, $4, $5), times($6, $18, $30, $7, $8, $9),
+        $10, $22, $34, ratio($11, $12, $13) }' <<<"${*:4}"
 }
 
 # A row without figures, in run_echo_case.
@@ -75,24 +89,43 @@ print_echo_note() {
   printf '%-9s %-11s %5s %-9s | %s\n' "$program" "$label" '' "$sink_name" "$1"
 }
 
+print_write_probe() {
+  cat <<'INTRO'
+
+File writes: threads write lines of 33 bytes, one write each, to one file opened once, as a
+TCP server's client threads share its standard output; the thread counts take turns in 5
+rounds, every thread running before a slice's clock starts.
+
+threads | writes per second: median  least-greatest
+INTRO
+  local file=$output_dir/writes
+  if ! timeout --kill-after=2 30 "$build_dir/bin/file_write_rate" "$file" $write_seconds \
+      "${write_threads[@]}" >"$file.rates"; then
+    echo "file_write_rate failed"
+    return
+  fi
+  awk '{ printf "%7d | %9d %9d-%d\n", $1, $2, $3, $4 }' "$file.rates"
+  rm -f "$file" "$file.rates"
+}
+
 print_frame_header() {
   cat <<'HEADER'
 
-Frame budget: the time of one world step and of one displayScene (rasterised, glFinish) in
-a 640 x 480 window on Mesa, with the boxes standing in columns, landed and kept awake. The
-poses that the first frames print go to /dev/null. A tick is 17 ms; a count fits when its
-step and frame together take no longer.
+Frame budget: ticks as a physics scene server spends them, one world step and one
+displayScene (rasterised, glFinish) in a 640 x 480 window on Mesa, with the boxes standing
+in columns, landed and kept awake, and more boxes until a count does not fit. A tick is
+17 ms; a count fits when its median tick and its 95th percentile tick take no longer.
+The poses that the first frames print go to /dev/null.
 
 HEADER
 }
 
 run_frame_budget() {
-  local program=$1 options=()
-  [ -n "${frame_options[$program]:-}" ] && options=("${frame_options[$program]}")
+  local program=$1
   if ! timeout --kill-after=2 $frame_timeout \
       unshare --net --pid --fork --kill-child --map-root-user \
-      "$build_dir/bin/frame_budget_$program" "${options[@]}"; then
-    echo "$program: failed"
+      "$build_dir/bin/frame_budget_$program" "${frame_steps[$program]}"; then
+    echo "$program: failed or cut off after $frame_timeout s"
   fi
   echo
 }
@@ -109,19 +142,20 @@ run_echo_case() {
     print_echo_note "not built yet"
     return
   fi
-  if [ $((SECONDS - echo_start)) -ge $echo_budget ]; then
-    print_echo_note "skipped: out of time"
-    return
-  fi
-  local results
-  if ! results=$(timeout --kill-after=2 $case_timeout \
+  local limit=$((case_base_limit + clients / clients_per_second))
+  local results status=0
+  results=$(timeout --kill-after=2 $limit \
       unshare --net --pid --fork --kill-child --map-root-user \
       bench/echo_case.sh "$build_dir/bin" "$program" "$transport" "$clients" "$sink" \
-      $seconds_per_server); then
-    print_echo_note "failed"
+      $seconds_per_server 2>"$output_dir/errors") || status=$?
+  rm -f "$output_dir/$program".out*
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    print_echo_note "failed: cut off after $limit s"
+    return
+  elif [ "$status" -ne 0 ]; then
+    print_echo_note "failed: $(tail -n1 "$output_dir/errors")"
     return
   fi
-  rm -f "$output_dir/$program".out*
   local figures
   while read -r -a figures; do
     print_echo_row "$program" "$label" "$sink_name" "${figures[@]}"
@@ -140,7 +174,6 @@ trap 'rm -rf "$output_dir"; stop_x_server' EXIT
 
 print_machine
 print_echo_intro
-echo_start=$SECONDS
 header_of=
 for echo_case in "${echo_cases[@]}"; do
   read -r program transport clients <<<"$echo_case"
@@ -152,6 +185,8 @@ for echo_case in "${echo_cases[@]}"; do
     run_echo_case "$program" "$transport" "$clients" "$sink_name"
   done
 done
+
+print_write_probe
 
 print_frame_header
 [ -n "${DISPLAY:-}" ] || start_x_server
