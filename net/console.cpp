@@ -1,8 +1,10 @@
 #include "console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -11,6 +13,12 @@ static const int lineCapacity = 256;
 
 void prepareConsole()
 {
+    // A standard descriptor left closed would be taken by the next socket, window
+    // connection or file that the program opens, and what it prints would go there.
+    // Those below fd are open by then, so open takes fd, the lowest that is free.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            open("/dev/null", O_RDWR);
     signal(SIGPIPE, SIG_IGN);
 }
 

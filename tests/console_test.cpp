@@ -78,3 +78,39 @@ TEST_P(LostConsoleTest, ServerWhoseOutputReaderHasGoneGoesOnEchoing)
     EXPECT_TRUE(server.running());
     EXPECT_EQ("", server.error());
 }
+
+// Where a descriptor of the process leads, e.g. "/dev/null".
+static std::string descriptorTarget(pid_t process, int fd)
+{
+    char target[256];
+    std::string link = "/proc/" + std::to_string(process) + "/fd/" + std::to_string(fd);
+    ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length < 0 ? "not open" : std::string(target, length);
+}
+
+// Started that way, the listening socket would take descriptor 0 and the first client's
+// connection descriptor 1, and every printed line, with what other clients send, would go
+// to the first client.
+TEST(ClosedConsoleTest, QuirrelWithStandardInputAndOutputClosedSendsEachClientItsOwnEchoAlone)
+{
+    ServerProcess server(programPath("quirrel"), {}, Output::collected,
+                         {STDIN_FILENO, STDOUT_FILENO});
+    ASSERT_TRUE(server.waitUntilListening());
+    int first = connectTcp();
+    std::string toFirst = echoOf(first, "first");
+    int second = connectTcp();
+    std::string toSecond = echoOf(second, "SECRET-OF-B");
+    toFirst += echoOf(first, "again");
+    // And whatever else comes in a short while: a printed line, the other's text.
+    toFirst += receiveBytes(first, 4096, 300ms);
+    toSecond += receiveBytes(second, 4096, 0ms);
+    EXPECT_EQ("firstagain", toFirst);
+    EXPECT_EQ(std::string::npos, toFirst.find("SECRET-OF-B")) << "the second's text";
+    EXPECT_EQ("SECRET-OF-B", toSecond);
+    EXPECT_EQ("/dev/null", descriptorTarget(server.pid(), STDIN_FILENO));
+    EXPECT_EQ("/dev/null", descriptorTarget(server.pid(), STDOUT_FILENO));
+    close(second);
+    close(first);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+}

@@ -35,14 +35,16 @@ class Tessaly2Test : public ::testing::Test {
 protected:
     void SetUp() override { start(); }
 
-    void start(std::vector<std::string> environment = {})
+    // closed: standard descriptors that the program starts with closed.
+    void start(std::vector<std::string> environment = {}, std::vector<int> closed = {})
     {
         if (x.missing())
             GTEST_SKIP() << "needs Xvfb, to give the program's window a screen of its own";
         ASSERT_TRUE(x.running()) << "Xvfb did not start";
         environment.push_back(x.displayEntry());
         environment.push_back("LP_NUM_THREADS=0");
-        server = std::make_unique<ServerProcess>(programPath("tessaly2"), environment);
+        server = std::make_unique<ServerProcess>(programPath("tessaly2"), environment,
+                                                 Output::collected, closed);
         ASSERT_TRUE(server->waitUntilListening(false, startTimeout)) << server->error();
     }
 
@@ -185,6 +187,36 @@ TEST_F(Tessaly2Test, EndsWithXlibsLineWhenItsXServerGoesWhileBoxesDrop)
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server->error();
     EXPECT_EQ(1, WEXITSTATUS(status));
     EXPECT_TRUE(x.brokenConnectionIn(server->error())) << server->error();
+}
+
+namespace {
+
+class Tessaly2ClosedOutputTest : public Tessaly2Test {
+protected:
+    void SetUp() override { start({}, {STDOUT_FILENO}); }
+};
+
+}  // namespace
+
+// Started that way, its X connection would take descriptor 1: its pose lines would go into
+// the X protocol, and it would hang at the first box, holding the world.
+TEST_F(Tessaly2ClosedOutputTest, DropsABoxOnEAndKeepsDrawing)
+{
+    int client = connectTcp();
+    EXPECT_EQ("x", echoOf(client, "x"));
+    ASSERT_TRUE(waitUntil([this] { return sceneShown(); })) << "no frame drawn";
+    std::this_thread::sleep_for(severalFrames);
+    std::vector<unsigned char> empty = x.screen();
+    std::this_thread::sleep_for(severalFrames);
+    ASSERT_TRUE(x.screen() == empty) << "the scene moves with no box";
+
+    EXPECT_EQ("E", echoOf(client, "E"));
+    EXPECT_TRUE(waitForFrames(3)) << "no box falls";
+    EXPECT_EQ("E", echoOf(client, "E"));
+    EXPECT_TRUE(waitForFrames(3)) << "no frame after the second box";
+    close(client);
+    EXPECT_TRUE(server->running());
+    EXPECT_EQ("", server->error());
 }
 
 namespace {

@@ -15,7 +15,7 @@ std::string programPath(const std::string& name)
 }
 
 ServerProcess::ServerProcess(const std::string& program, std::vector<std::string> environment,
-                             Output outputTo)
+                             Output outputTo, std::vector<int> closed)
 {
     int input[2], output[2], error[2];
     if (pipe(input) || pipe(output) || pipe(error))
@@ -31,6 +31,8 @@ ServerProcess::ServerProcess(const std::string& program, std::vector<std::string
         dup2(error[1], 2);
         for (int fd = 3; fd < 1024; fd++)
             close(fd);
+        for (int fd : closed)
+            close(fd);  // its pipe's reader then finds it at its end at once
         for (std::string& entry : environment)
             putenv(entry.data());
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));

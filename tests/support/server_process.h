@@ -23,9 +23,12 @@ enum class Output {
 // Standard output and standard error are collected in the background.
 class ServerProcess {
 public:
-    // environment: extra NAME=VALUE entries, e.g. the failing-calls shim.
+    // environment: extra NAME=VALUE entries, e.g. the failing-calls shim. closed: standard
+    // descriptors (0, 1, 2) that the program starts with closed, as a careless service
+    // manager may leave them: a closed one's stream reads as empty, and one must not
+    // write input to a closed standard input.
     explicit ServerProcess(const std::string& program, std::vector<std::string> environment = {},
-                           Output output = Output::collected);
+                           Output output = Output::collected, std::vector<int> closed = {});
     ~ServerProcess();
 
     pid_t pid() const { return childPid; }
