@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 int lastSocketError()
@@ -12,7 +13,12 @@ int lastSocketError()
 
 bool peerHasGone()
 {
-    return errno == EPIPE || errno == ECONNRESET;
+    switch (errno) {
+    case EPIPE: case ECONNRESET: case ETIMEDOUT: case EHOSTUNREACH: case ENETUNREACH:
+    case EHOSTDOWN:
+        return true;
+    }
+    return false;
 }
 
 bool senderUnreachable()
@@ -43,6 +49,28 @@ bool outOfResources()
 void closeSocket(int socket)
 {
     close(socket);
+}
+
+int sendWhole(int socket, const char* bytes, int length)
+{
+    int sent = 0;
+    while (sent < length) {
+        // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
+        ssize_t part = send(socket, bytes + sent, length - sent, MSG_NOSIGNAL);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part < 0)
+            return -1;
+        sent += part;
+    }
+    return sent;
+}
+
+void watchIdleConnection(int socket)
+{
+    // The probes' times are the system's own (net.ipv4.tcp_keepalive_*).
+    int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
 }
 
 namespace {

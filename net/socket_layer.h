@@ -8,7 +8,8 @@ int lastSocketError();
 
 // What the last failed socket call of the calling thread says of its cause. A server
 // goes on after these: each is the fault of one client or passes, not of the server.
-// A send met a peer that had closed or reset the connection.
+// A send met a peer that had closed or reset the connection, or that could no longer be
+// reached.
 bool peerHasGone();
 // An answer could not be addressed to its datagram's sender (port 0, an address it may not
 // go to, no route to it).
@@ -19,6 +20,15 @@ bool acceptedConnectionLost();
 bool outOfResources();
 
 void closeSocket(int socket);
+
+// Sends all length bytes on a connected socket, sending the rest again where a send stopped
+// short (a blocking send may return with part of its bytes sent when its wait is cut).
+// Returns length, or -1 with the failing call's error as the last socket error.
+int sendWhole(int socket, const char* bytes, int length);
+
+// Has the system probe an idle connection, so that a peer that vanishes without a word
+// ends its receive. Where that cannot be set, the connection is served as it is.
+void watchIdleConnection(int socket);
 
 using ThreadRoutine = int (*)(void* argument);
 

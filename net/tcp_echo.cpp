@@ -17,8 +17,7 @@ int echoClient(void* cell, ChunkCommand command)
             break;
         if (command)
             command(echoBuffer, length);
-        // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
-        int sent = send(client, echoBuffer, length, MSG_NOSIGNAL);
+        int sent = sendWhole(client, echoBuffer, length);
         if (sent < 0 && peerHasGone())
             break;  // its connection ends, as if it had closed
         if (sent != length)

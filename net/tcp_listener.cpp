@@ -30,8 +30,10 @@ int acceptClient(int listener, sockaddr_in& clientAddress, const ListenerMessage
     for (;;) {
         socklen_t clntLen = sizeof clientAddress;
         int client = accept(listener, reinterpret_cast<sockaddr*>(&clientAddress), &clntLen);
-        if (client >= 0)
+        if (client >= 0) {
+            watchIdleConnection(client);
             return client;
+        }
         // The waiting connection stays queued until a client leaves and frees what it needs.
         if (outOfResources())
             std::this_thread::sleep_for(resourceWait);

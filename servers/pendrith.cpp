@@ -22,17 +22,14 @@ static const char echoShortMessage[] =  // 送信と受信バイト数不一致
 
 // Prints and echoes every chunk the client sends, until it closes, a receive fails or
 // the client is gone when its echo is sent.
-static void serveClient(int client, const sockaddr_in& cliantAddr)
+static void serveClient(int client)
 {
     char echoBuffer[echoChunkSize + 1];  // one more for the terminator
     int length;
     while ((length = recv(client, echoBuffer, echoChunkSize, 0)) > 0) {
         echoBuffer[length] = '\0';
         printLine("Received: %s", echoBuffer);
-        // The address plays no part on the connected socket; MSG_NOSIGNAL: a peer that
-        // has gone makes a failed send, not a SIGPIPE.
-        int sent = sendto(client, echoBuffer, length, MSG_NOSIGNAL,
-                          reinterpret_cast<const sockaddr*>(&cliantAddr), sizeof cliantAddr);
+        int sent = sendWhole(client, echoBuffer, length);
         if (sent < 0 && peerHasGone())
             return;
         if (sent != length)
@@ -48,7 +45,7 @@ int main()
         sockaddr_in cliantAddr;
         int client = acceptClient(listener, cliantAddr, pendrithMessages);
         printLine("Accepted %s", inet_ntoa(cliantAddr.sin_addr));
-        serveClient(client, cliantAddr);
+        serveClient(client);
         printLine("Closed");
         closeSocket(client);
     }

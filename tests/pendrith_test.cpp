@@ -108,9 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedCall{"listen", 98, false, "リッスン起動に失敗"},
                       // not a want of resources nor a connection lost on the way
                       FailedCall{"accept", 22, false, "アクセプトに失敗"},
-                      // not a client that has gone
-                      FailedCall{"sendto", 5, true, "送信と受信バイト数不一致"},
-                      FailedCall{"sendto:short", 0, true, "送信と受信バイト数不一致"}),
+                      // not a client that has gone, nor one out of reach
+                      FailedCall{"send", 5, true, "送信と受信バイト数不一致"},
+                      // the rest of a short echo fails
+                      FailedCall{"send:short", 5, true, "送信と受信バイト数不一致"}),
     [](const auto& info) { return caseName(info.param); });
 
 TEST_P(PendrithFailureTest, EndsTheServerWithItsJapaneseLineAnd99)

@@ -165,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedCall{"listen", 98, false, "listen failed"},
                       // not a want of resources nor a connection lost on the way
                       FailedCall{"accept", 22, false, "accept failed"},
-                      // not a client that has gone
+                      // not a client that has gone, nor one out of reach
                       FailedCall{"send", 5, true, "send() failed"},
-                      FailedCall{"send:short", 0, true, "send() failed"}),
+                      // the rest of a short echo fails
+                      FailedCall{"send:short", 5, true, "send() failed"}),
     [](const auto& info) { return caseName(info.param); });
 
 TEST_P(QuirrelFailureTest, EndsTheServerWithItsLineAnd99)

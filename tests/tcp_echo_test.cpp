@@ -3,10 +3,13 @@
 
 #include "clients.h"
 #include "cp932.h"
+#include "far_host.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -122,13 +125,66 @@ TEST_P(TcpEchoTest, ClientsThatResetWithoutReadingTheirEchoLeaveTheServerServing
 
 namespace {
 
-class TcpBindTest : public ::testing::TestWithParam<TcpServer> {};
+// What cuts short an echo that waits for a client that reads nothing.
+enum class Cut { clientResets, serverStopsAndGoesOn };
+const char* const cutNames[] = {"ClientResets", "ServerStopsAndGoesOn"};
+
+void PrintTo(Cut cut, std::ostream* out)
+{
+    *out << cutNames[static_cast<int>(cut)];
+}
+
+class TcpWaitingEchoTest : public ::testing::TestWithParam<std::tuple<TcpServer, Cut>> {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.waitUntilListening()); }
+
+    ServerProcess server{programPath(std::get<0>(GetParam()).program)};
+};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothServers, TcpBindTest, ::testing::ValuesIn(tcpServers), serverName);
+INSTANTIATE_TEST_SUITE_P(
+    BothServers, TcpWaitingEchoTest,
+    ::testing::Combine(::testing::ValuesIn(tcpServers),
+                       ::testing::Values(Cut::clientResets, Cut::serverStopsAndGoesOn)),
+    [](const auto& info) {
+        return std::get<0>(info.param).program + std::string("_") +
+               cutNames[static_cast<int>(std::get<1>(info.param))];
+    });
 
-TEST_P(TcpBindTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
+// Linux returns from such a wait with the part of the chunk that it had taken, which it
+// has when the wait came in the middle of a chunk: a few rounds make that all but certain.
+TEST_P(TcpWaitingEchoTest, EndsOnlyThatClientOrSendsTheRest)
+{
+    for (int round = 0; round < 5; round++) {
+        int client = connectTcp();
+        std::string sent = sendUntilServerWaits(client);
+        ASSERT_GT(sent.size(), 1u << 20);
+        if (std::get<1>(GetParam()) == Cut::clientResets) {
+            resetConnection(client);
+            continue;
+        }
+        ASSERT_TRUE(server.stop());
+        server.resume();
+        EXPECT_TRUE(sent == receiveBytes(client, sent.size(), 60s)) << "every byte, in order";
+        close(client);
+    }
+    int next = connectTcp();
+    EXPECT_EQ("still here", echoOf(next, "still here", 30s));
+    close(next);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+}
+
+namespace {
+
+class TcpServerTest : public ::testing::TestWithParam<TcpServer> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothServers, TcpServerTest, ::testing::ValuesIn(tcpServers), serverName);
+
+TEST_P(TcpServerTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
 {
     int holder = holdServerPort(SOCK_STREAM);
     ASSERT_GE(holder, 0);
@@ -137,4 +193,121 @@ TEST_P(TcpBindTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
     EXPECT_EQ(cp932(GetParam().bindFailed) + ": 98\n", server.error());
     close(holder);
+}
+
+TEST_P(TcpServerTest, EchoesEveryByteWhenEachSendTakesOnlyPartOfIt)
+{
+    ServerProcess server(programPath(GetParam().program), failingCall("send:short", 0));
+    ASSERT_TRUE(server.waitUntilListening());
+    int client = connectTcp();
+    EXPECT_EQ("whole", echoOf(client, "whole"));
+    close(client);
+    EXPECT_TRUE(server.waitForOutput(GetParam().chunkPrefix + std::string("whole\n")));
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+}
+
+namespace {
+
+// The errors of a send to a client that can no longer be reached.
+const int unreachableErrors[] = {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH, EHOSTDOWN};
+
+class TcpUnreachableClientTest
+    : public ::testing::TestWithParam<std::tuple<TcpServer, int>> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    BothServers, TcpUnreachableClientTest,
+    ::testing::Combine(::testing::ValuesIn(tcpServers), ::testing::ValuesIn(unreachableErrors)),
+    [](const auto& info) {
+        return std::get<0>(info.param).program + std::string("_") +
+               std::to_string(std::get<1>(info.param));
+    });
+
+TEST_P(TcpUnreachableClientTest, EchoThatFailsEndsOnlyThatClient)
+{
+    auto [tcpServer, error] = GetParam();
+    ServerProcess server(programPath(tcpServer.program), failingCall("send", error, 0, 1));
+    ASSERT_TRUE(server.waitUntilListening());
+    int unreachable = connectTcp();
+    sendAll(unreachable, "lost");
+    EXPECT_TRUE(peerCloses(unreachable));
+    close(unreachable);
+    int next = connectTcp();
+    EXPECT_EQ("still here", echoOf(next, "still here"));
+    close(next);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+}
+
+namespace {
+
+// When a client on a host of its own vanishes: while its echo waits for it to read, or
+// once it has read its echo, while the server waits for its next message.
+enum class Vanish { whileItsEchoWaits, whileIdle };
+const char* const vanishNames[] = {"WhileItsEchoWaits", "WhileIdle"};
+
+void PrintTo(Vanish vanish, std::ostream* out)
+{
+    *out << vanishNames[static_cast<int>(vanish)];
+}
+
+class TcpVanishedClientTest : public ::testing::TestWithParam<std::tuple<TcpServer, Vanish>> {
+protected:
+    void SetUp() override
+    {
+        if (!far.available())
+            GTEST_SKIP() << "no network namespace and veth pair of the test's own";
+        // The system gives up on a silent peer within seconds instead of many minutes.
+        ASSERT_TRUE(setNetworkSetting("ipv4/tcp_retries2", "3"));
+        ASSERT_TRUE(setNetworkSetting("ipv4/tcp_keepalive_time", "1"));
+        ASSERT_TRUE(setNetworkSetting("ipv4/tcp_keepalive_intvl", "1"));
+        ASSERT_TRUE(setNetworkSetting("ipv4/tcp_keepalive_probes", "2"));
+        server.emplace(programPath(std::get<0>(GetParam()).program));
+        ASSERT_TRUE(server->waitUntilListening());
+    }
+
+    // Waits until the server holds count descriptors; false on timeout.
+    bool waitForDescriptorCount(int count, std::chrono::milliseconds timeout)
+    {
+        auto deadline = Clock::now() + timeout;
+        while (server->openDescriptorCount() != count && Clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return server->openDescriptorCount() == count;
+    }
+
+    FarHost far;
+    std::optional<ServerProcess> server;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    BothServers, TcpVanishedClientTest,
+    ::testing::Combine(::testing::ValuesIn(tcpServers),
+                       ::testing::Values(Vanish::whileItsEchoWaits, Vanish::whileIdle)),
+    [](const auto& info) {
+        return std::get<0>(info.param).program + std::string("_") +
+               vanishNames[static_cast<int>(std::get<1>(info.param))];
+    });
+
+TEST_P(TcpVanishedClientTest, EndsOnlyThatClient)
+{
+    int descriptors = server->openDescriptorCount();
+    int vanishing = far.connectToServer();
+    ASSERT_GE(vanishing, 0);
+    if (std::get<1>(GetParam()) == Vanish::whileItsEchoWaits)
+        ASSERT_GT(sendUntilServerWaits(vanishing).size(), 1u << 20);
+    else
+        ASSERT_EQ("hello", echoOf(vanishing, "hello"));
+    far.loseLink();
+    close(vanishing);  // its reset goes nowhere
+
+    EXPECT_TRUE(waitForDescriptorCount(descriptors, 60s)) << "the connection is let go";
+    int next = connectTcp();
+    EXPECT_EQ("still here", echoOf(next, "still here"));
+    close(next);
+    EXPECT_TRUE(server->running());
+    EXPECT_EQ("", server->error());
 }

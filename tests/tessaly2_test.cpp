@@ -231,7 +231,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, Tessaly2FailedEchoTest,
                          ::testing::Values(FailedCall{"send", 5, true, "send() failed"},
-                                           FailedCall{"send:short", 0, true, "send() failed"}),
+                                           FailedCall{"send:short", 5, true, "send() failed"}),
                          [](const auto& info) { return caseName(info.param); });
 
 // The first echo goes through; the second fails while the GLUT thread steps and draws
@@ -241,7 +241,7 @@ TEST_P(Tessaly2FailedEchoTest, EndsTheServerWith99WhileTheSceneRuns)
     int client = connectTcp();
     EXPECT_EQ("E", echoOf(client, "E"));
     ASSERT_TRUE(waitForPoses());
-    sendAll(client, "E");
+    sendAll(client, "Ex");  // two bytes, so that a short echo leaves one to send
     int status = server->waitForExit(startTimeout);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << server->error();
     EXPECT_EQ(99, WEXITSTATUS(status));

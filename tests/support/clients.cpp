@@ -1,6 +1,7 @@
 #include "clients.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <netinet/in.h>
@@ -45,10 +46,34 @@ void sendAll(int socket, const std::string& bytes)
     }
 }
 
-std::string echoOf(int socket, const std::string& bytes)
+std::string echoOf(int socket, const std::string& bytes, std::chrono::milliseconds timeout)
 {
     sendAll(socket, bytes);
-    return receiveBytes(socket, bytes.size());
+    return receiveBytes(socket, bytes.size(), timeout);
+}
+
+std::string sendUntilServerWaits(int socket)
+{
+    const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789";  // not a divisor of 32
+    const size_t cap = 64 << 20;
+    std::string sent;
+    std::string block;
+    while (sent.size() < cap) {
+        block.clear();
+        for (size_t at = sent.size(); block.size() < 65536; at++)
+            block += pattern[at % pattern.size()];
+        ssize_t n = send(socket, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent.append(block, 0, n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN)
+            break;
+        pollfd waiting = {socket, POLLOUT, 0};
+        if (poll(&waiting, 1, 300) == 0)
+            break;  // nothing went for 300 ms: the server no longer reads
+    }
+    return sent;
 }
 
 // Waits until socket is readable; false on timeout.

@@ -12,8 +12,13 @@ int connectTcp();
 
 void sendAll(int socket, const std::string& bytes);
 
-// Sends bytes on a connection and returns as many bytes as come back.
-std::string echoOf(int socket, const std::string& bytes);
+// Sends bytes on a connection and returns as many bytes as come back within the timeout.
+std::string echoOf(int socket, const std::string& bytes, std::chrono::milliseconds timeout = 5s);
+
+// Sends from a client that reads nothing until no more bytes go for a while: the client's
+// receive buffer and the server's buffers are full, so the server waits in its echo.
+// Returns the bytes sent, letters and digits in a pattern whose place in the stream shows.
+std::string sendUntilServerWaits(int socket);
 
 // Reads until count bytes have arrived, the peer closes or the timeout passes.
 std::string receiveBytes(int socket, size_t count, std::chrono::milliseconds timeout = 5s);

@@ -1,6 +1,7 @@
 // Preloaded into a server under test to make one call fail on demand, for failures that
 // no client can provoke. FAIL_CALL names the call; FAIL_ERRNO is the error it reports.
-// "send:short" and "sendto:short" send one byte less than asked instead of failing.
+// "send:short" and "sendto:short" send one byte less than asked instead of failing (but
+// never nothing); with a FAIL_ERRNO other than 0, the call right after a short one fails.
 // FAIL_AFTER=n lets the named call through n times before it fails; FAIL_TIMES=m lets it
 // through again after m failures.
 
@@ -27,11 +28,32 @@ bool failing(const char* call)
     return made >= passes && (!times || made < passes + atoi(times));
 }
 
-int fail()
+int failureError()
 {
     const char* error = getenv("FAIL_ERRNO");
-    errno = error ? atoi(error) : EIO;
+    return error ? atoi(error) : EIO;
+}
+
+int fail()
+{
+    errno = failureError();
     return -1;
+}
+
+std::atomic<bool> sentShort{false};
+
+// Cuts length by one byte when the named short call is chosen.
+void shorten(const char* call, size_t& length)
+{
+    if (failing(call) && length > 1) {
+        length--;
+        sentShort = true;
+    }
+}
+
+bool failsAfterShort()
+{
+    return sentShort.exchange(false) && failureError() != 0;
 }
 
 template <typename Call>
@@ -74,20 +96,18 @@ int accept(int fd, sockaddr* address, socklen_t* length)
 
 ssize_t send(int fd, const void* bytes, size_t length, int flags)
 {
-    if (failing("send"))
+    if (failing("send") || failsAfterShort())
         return fail();
-    if (failing("send:short") && length > 0)
-        length--;
+    shorten("send:short", length);
     return next<ssize_t (*)(int, const void*, size_t, int)>("send")(fd, bytes, length, flags);
 }
 
 ssize_t sendto(int fd, const void* bytes, size_t length, int flags, const sockaddr* to,
                socklen_t toLength)
 {
-    if (failing("sendto"))
+    if (failing("sendto") || failsAfterShort())
         return fail();
-    if (failing("sendto:short") && length > 0)
-        length--;
+    shorten("sendto:short", length);
     return next<ssize_t (*)(int, const void*, size_t, int, const sockaddr*, socklen_t)>(
         "sendto")(fd, bytes, length, flags, to, toLength);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// A client host of its own: a network namespace joined to the test's by a veth pair, with
+// 192.0.2.2 there and 192.0.2.1 here (addresses kept for examples, so nobody's real host).
+// Its link can be taken down, so that its clients vanish without a word.
+class FarHost {
+public:
+    FarHost();
+    ~FarHost();
+    FarHost(const FarHost&) = delete;
+    FarHost& operator=(const FarHost&) = delete;
+
+    // Whether the host and its link came up; false outside a network namespace of the
+    // test's own, or where namespaces or veth are not had.
+    bool available() const { return up; }
+
+    // A TCP connection from the far host to port 8000 here, or -1.
+    int connectToServer();
+
+    void loseLink();
+
+private:
+    // Runs a shell command here, or in the far host's namespace; false when it fails.
+    bool run(const std::string& command);
+    bool runThere(const std::string& command);
+
+    pid_t holder = -1;  // a process that keeps the host's namespace
+    bool up = false;
+};
+
+// Whether this process has a network namespace of its own, where the network's settings
+// may be changed without touching the machine's.
+bool inOwnNetworkNamespace();
+
+// Sets one of this network namespace's settings, e.g. ("ipv4/tcp_retries2", "3").
+bool setNetworkSetting(const char* name, const char* value);
