@@ -4,11 +4,10 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-static const int echoTimeoutMs = 3000;  // far beyond any round trip on loopback
+static const timeval echoTimeout = {3, 0};  // far beyond any round trip on loopback
 
 int openClient(Transport transport, unsigned short port)
 {
@@ -20,6 +19,8 @@ int openClient(Transport transport, unsigned short port)
     int on = 1;
     if (tcp)
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A receive gives up after the timeout by itself: no wait of its own for each echo.
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &echoTimeout, sizeof echoTimeout);
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(port);
@@ -31,22 +32,13 @@ int openClient(Transport transport, unsigned short port)
     return client;
 }
 
-static bool readable(int socket)
-{
-    pollfd waiting = {socket, POLLIN, 0};
-    return poll(&waiting, 1, echoTimeoutMs) == 1;
-}
-
 // A datagram comes back whole or not at all; a TCP echo may come back in pieces.
 static bool receiveEcho(Transport transport, int socket, char* reply, size_t expected)
 {
     if (transport == Transport::udp)
-        return readable(socket) &&
-               recv(socket, reply, largestMessage + 1, 0) == static_cast<ssize_t>(expected);
+        return recv(socket, reply, largestMessage + 1, 0) == static_cast<ssize_t>(expected);
     size_t received = 0;
     while (received < expected) {
-        if (!readable(socket))
-            return false;
         ssize_t n = recv(socket, reply + received, expected - received, 0);
         if (n <= 0)
             return false;
