@@ -13,6 +13,14 @@ is_program() {
   return 1
 }
 
+# end_program STATUS: ends the program that runs beside the script, waits for it and
+# leaves with STATUS (the X server's trap then ends the X server).
+end_program() {
+  kill -TERM "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  exit "$1"
+}
+
 if [ $# -ne 1 ] || ! is_program "$1"; then
   echo "usage: ./run.sh NAME    (NAME: ${programs// /, })" >&2
   exit 2
@@ -27,7 +35,18 @@ case $1 in
       start_x_server
       trap stop_x_server EXIT
       echo "No DISPLAY: the window opens on a virtual X server ($DISPLAY)." >&2
+      # The program runs beside the script, which ends it on a signal and then the X
+      # server. A background program ignores INT, so TERM ends it whatever came.
+      ./build/bin/"$1" <&0 &
+      program_pid=$!
+      trap 'end_program 129' HUP
+      trap 'end_program 130' INT
+      trap 'end_program 143' TERM
+      status=0
+      wait "$program_pid" || status=$?
+      exit "$status"
     fi
     ;;
 esac
-./build/bin/"$1"
+# Nothing else started: the program takes the script's place, and its signals.
+exec ./build/bin/"$1"

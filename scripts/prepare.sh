@@ -30,8 +30,8 @@ build_into() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; stop_x_server ends it. Fails when
-# no server comes up within 10 seconds.
+# Starts Xvfb on a free display and exports DISPLAY; stop_x_server ends it and waits until
+# it has gone. Fails when no server comes up within 10 seconds.
 start_x_server() {
   local display_file display
   display_file=$(mktemp)
@@ -56,5 +56,6 @@ start_x_server() {
 
 stop_x_server() {
   [ -z "${x_server_pid:-}" ] || kill "$x_server_pid" 2>/dev/null || true
+  [ -z "${x_server_pid:-}" ] || wait "$x_server_pid" 2>/dev/null || true
   x_server_pid=
 }
