@@ -4,7 +4,7 @@
 
 packages=(
   cmake g++ make pkg-config
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   libbullet-dev freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev xvfb
   iproute2 util-linux socat
 )
