@@ -43,6 +43,17 @@ std::string serverName(const ::testing::TestParamInfo<TcpServer>& info)
     return info.param.program;
 }
 
+// An ordinary client is served after what came before, and nothing went wrong: the
+// server runs and has written nothing on standard error.
+void expectServesTheNextClient(ServerProcess& server)
+{
+    int next = connectTcp();
+    EXPECT_EQ("still here", echoOf(next, "still here", 30s));
+    close(next);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ("", server.error());
+}
+
 class TcpEchoTest : public ::testing::TestWithParam<TcpServer> {
 protected:
     void SetUp() override { ASSERT_TRUE(server.waitUntilListening()); }
@@ -94,11 +105,7 @@ TEST_P(TcpEchoTest, EchoThatMeetsAClientThatHasGoneEndsOnlyThatClient)
     ASSERT_TRUE(resetReachesServer(gone));
     server.resume();
 
-    int next = connectTcp();
-    EXPECT_EQ("still here", echoOf(next, "still here"));
-    close(next);
-    EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
+    expectServesTheNextClient(server);
     ASSERT_TRUE(server.waitForOutput(GetParam().chunkPrefix + std::string("still here\n")));
     // Only a chunk printed before its echo shows.
     std::string printed = GetParam().chunkPrefix + std::string(32, 'g') + "\n";
@@ -116,11 +123,7 @@ TEST_P(TcpEchoTest, ClientsThatResetWithoutReadingTheirEchoLeaveTheServerServing
         // Taken before the next comes, which a full listen queue would hold back a second.
         ASSERT_TRUE(server.waitForOutput(GetParam().acceptedLine, i + 1));
     }
-    int next = connectTcp();
-    EXPECT_EQ("still here", echoOf(next, "still here"));
-    close(next);
-    EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
+    expectServesTheNextClient(server);
 }
 
 namespace {
@@ -169,11 +172,7 @@ TEST_P(TcpWaitingEchoTest, EndsOnlyThatClientOrSendsTheRest)
         EXPECT_TRUE(sent == receiveBytes(client, sent.size(), 60s)) << "every byte, in order";
         close(client);
     }
-    int next = connectTcp();
-    EXPECT_EQ("still here", echoOf(next, "still here", 30s));
-    close(next);
-    EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
+    expectServesTheNextClient(server);
 }
 
 namespace {
@@ -234,11 +233,7 @@ TEST_P(TcpUnreachableClientTest, EchoThatFailsEndsOnlyThatClient)
     sendAll(unreachable, "lost");
     EXPECT_TRUE(peerCloses(unreachable));
     close(unreachable);
-    int next = connectTcp();
-    EXPECT_EQ("still here", echoOf(next, "still here"));
-    close(next);
-    EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
+    expectServesTheNextClient(server);
 }
 
 namespace {
@@ -305,9 +300,5 @@ TEST_P(TcpVanishedClientTest, EndsOnlyThatClient)
     close(vanishing);  // its reset goes nowhere
 
     EXPECT_TRUE(waitForDescriptorCount(descriptors, 60s)) << "the connection is let go";
-    int next = connectTcp();
-    EXPECT_EQ("still here", echoOf(next, "still here"));
-    close(next);
-    EXPECT_TRUE(server->running());
-    EXPECT_EQ("", server->error());
+    expectServesTheNextClient(*server);
 }
