@@ -125,16 +125,17 @@ static void runSlice(Server& server, Clock::duration length, bool measured)
     size_t count = server.clients.size();
     std::vector<std::vector<double>> roundTrips(count);
     StartGate gate;
-    closeGate(gate);
+    closeGate(gate, count, length);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < count; i++)
         threads.emplace_back(runClient, std::ref(server.clients[i]), std::ref(gate),
                              std::ref(roundTrips[i]));
-    openGate(gate, count, length);
     for (std::thread& thread : threads)
         thread.join();
     if (echoFailed)
         fail("an echo differed from the message or did not come back", server);
+    if (!allOnTime(gate))
+        fail("a client thread started after the slice's clock", server);
     std::vector<double> all;
     for (const std::vector<double>& ofClient : roundTrips)
         all.insert(all.end(), ofClient.begin(), ofClient.end());

@@ -35,13 +35,16 @@ static double writesPerSecond(int threadCount, Clock::duration length)
 {
     std::vector<long> writes(threadCount);
     StartGate gate;
-    closeGate(gate);
+    closeGate(gate, threadCount, length);
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; i++)
         threads.emplace_back(writeLines, std::ref(gate), std::ref(writes[i]));
-    openGate(gate, threadCount, length);
     for (std::thread& thread : threads)
         thread.join();
+    if (!allOnTime(gate)) {
+        fprintf(stderr, "file_write_rate: a thread started after the slice's clock\n");
+        exit(1);
+    }
     long total = 0;
     for (long ofThread : writes)
         total += ofThread;

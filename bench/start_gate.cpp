@@ -1,27 +1,26 @@
 #include "start_gate.h"
 
-#include <mutex>
 #include <thread>
 
-static const auto arrivalCheck = std::chrono::microseconds(200);
+// Ample time to start a slice's threads, even on a busy machine.
+static const auto leadTime = std::chrono::milliseconds(20);
+static const auto leadPerThread = std::chrono::microseconds(200);
 
-void closeGate(StartGate& gate)
+void closeGate(StartGate& gate, size_t threads, Clock::duration length)
 {
-    gate.closed.lock();
+    gate.start = Clock::now() + leadTime + threads * leadPerThread;
+    gate.until = gate.start + length;
 }
 
 Clock::time_point passGate(StartGate& gate)
 {
-    gate.arrived++;
-    // Shared: once the gate opens, every thread passes at once, none after another.
-    std::shared_lock<std::shared_mutex> passing(gate.closed);
+    if (Clock::now() >= gate.start)
+        gate.late++;
+    std::this_thread::sleep_until(gate.start);
     return gate.until;
 }
 
-void openGate(StartGate& gate, size_t threads, Clock::duration length)
+bool allOnTime(const StartGate& gate)
 {
-    while (gate.arrived < threads)
-        std::this_thread::sleep_for(arrivalCheck);
-    gate.until = Clock::now() + length;
-    gate.closed.unlock();
+    return gate.late == 0;
 }
