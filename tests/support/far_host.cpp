@@ -18,6 +18,15 @@ static const char farAddress[] = "192.0.2.2";
 static const char nearAddress[] = "192.0.2.1";
 static const unsigned short serverPort = 8000;
 
+// Whether this process has a network namespace of its own, where the network's settings
+// may be changed without touching the machine's.
+static bool inOwnNetworkNamespace()
+{
+    struct stat own, first;
+    return stat("/proc/self/ns/net", &own) == 0 &&
+           (stat("/proc/1/ns/net", &first) != 0 || own.st_ino != first.st_ino);
+}
+
 FarHost::FarHost()
 {
     int ready[2];
@@ -95,13 +104,6 @@ int FarHost::connectToServer()
 void FarHost::loseLink()
 {
     runThere("ip link set vfar down");
-}
-
-bool inOwnNetworkNamespace()
-{
-    struct stat own, first;
-    return stat("/proc/self/ns/net", &own) == 0 &&
-           (stat("/proc/1/ns/net", &first) != 0 || own.st_ino != first.st_ino);
 }
 
 bool setNetworkSetting(const char* name, const char* value)

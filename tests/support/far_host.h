@@ -31,9 +31,5 @@ private:
     bool up = false;
 };
 
-// Whether this process has a network namespace of its own, where the network's settings
-// may be changed without touching the machine's.
-bool inOwnNetworkNamespace();
-
 // Sets one of this network namespace's settings, e.g. ("ipv4/tcp_retries2", "3").
 bool setNetworkSetting(const char* name, const char* value);
