@@ -12,6 +12,7 @@
 //   PORT p50 ratio least greatest p99 ratio least greatest rate ratio least greatest
 
 #include "echo_exchange.h"
+#include "quantile.h"
 #include "start_gate.h"
 
 #include <algorithm>
@@ -104,13 +105,6 @@ static void runClient(Client& client, StartGate& gate, std::vector<double>& roun
             return;
         roundTrips.push_back(std::chrono::duration<double, std::micro>(back - sent).count());
     }
-}
-
-static double quantile(std::vector<double>& samples, double q)
-{
-    auto at = samples.begin() + static_cast<size_t>(q * (samples.size() - 1));
-    std::nth_element(samples.begin(), at, samples.end());
-    return *at;
 }
 
 static void fail(const char* what, const Server& server)

@@ -7,6 +7,7 @@
 // Tries 1 box, then STEP, 2 STEP, 3 STEP... boxes (1, 2, 3... with a STEP of 1).
 
 #include "physics_world.h"
+#include "quantile.h"
 #include "reshape_window.h"
 #include "scene_window.h"
 #include "scene_routines.h"
@@ -86,13 +87,6 @@ static void fillWorld(int count)
 static double milliseconds(Clock::duration time)
 {
     return std::chrono::duration<double, std::milli>(time).count();
-}
-
-static double quantile(std::vector<double> samples, double q)
-{
-    auto at = samples.begin() + static_cast<size_t>(q * (samples.size() - 1));
-    std::nth_element(samples.begin(), at, samples.end());
-    return *at;
 }
 
 // Each tick as the server spends it: a step, then a frame.
