@@ -14,8 +14,10 @@ int lastSocketError()
 bool peerHasGone()
 {
     switch (errno) {
-    case EPIPE: case ECONNRESET: case ETIMEDOUT: case EHOSTUNREACH: case ENETUNREACH:
-    case EHOSTDOWN:
+    // Linux fails a connection with its peer's reset, its own timeout, the error of an ICMP
+    // unreachable that came back, or ECONNABORTED when it is aborted here (ss -K).
+    case EPIPE: case ECONNRESET: case ETIMEDOUT: case ECONNREFUSED: case EHOSTUNREACH:
+    case ENETUNREACH: case EHOSTDOWN: case ENOPROTOOPT: case ENONET: case ECONNABORTED:
         return true;
     }
     return false;

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev
   libbullet-dev freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev xvfb
-  iproute2 util-linux socat
+  iproute2 iptables util-linux socat
 )
 
 install_missing_packages() {

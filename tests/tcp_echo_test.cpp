@@ -238,17 +238,32 @@ TEST_P(TcpUnreachableClientTest, EchoThatFailsEndsOnlyThatClient)
 
 namespace {
 
-// When a client on a host of its own vanishes: while its echo waits for it to read, or
-// once it has read its echo, while the server waits for its next message.
-enum class Vanish { whileItsEchoWaits, whileIdle };
-const char* const vanishNames[] = {"WhileItsEchoWaits", "WhileIdle"};
+// How a client on a host of its own is lost: it vanishes (its link goes down) while its
+// echo waits for it to read, or once it has read its echo, while the server waits for its
+// next message; or, while its echo waits, its host turns the server's packets away with an
+// ICMP unreachable, or the connection is aborted on the server's host.
+enum class Loss {
+    vanishesWhileItsEchoWaits,
+    vanishesWhileIdle,
+    rejectsAsPortUnreachable,
+    rejectsAsProtocolUnreachable,
+    abortedOnServerHost,
+};
+const char* const lossNames[] = {"VanishesWhileItsEchoWaits", "VanishesWhileIdle",
+                                 "RejectsAsPortUnreachable", "RejectsAsProtocolUnreachable",
+                                 "AbortedOnServerHost"};
 
-void PrintTo(Vanish vanish, std::ostream* out)
+void PrintTo(Loss loss, std::ostream* out)
 {
-    *out << vanishNames[static_cast<int>(vanish)];
+    *out << lossNames[static_cast<int>(loss)];
 }
 
-class TcpVanishedClientTest : public ::testing::TestWithParam<std::tuple<TcpServer, Vanish>> {
+bool rejects(Loss loss)
+{
+    return loss == Loss::rejectsAsPortUnreachable || loss == Loss::rejectsAsProtocolUnreachable;
+}
+
+class TcpLostClientTest : public ::testing::TestWithParam<std::tuple<TcpServer, Loss>> {
 protected:
     void SetUp() override
     {
@@ -259,6 +274,12 @@ protected:
         ASSERT_TRUE(setNetworkSetting("ipv4/tcp_keepalive_time", "1"));
         ASSERT_TRUE(setNetworkSetting("ipv4/tcp_keepalive_intvl", "1"));
         ASSERT_TRUE(setNetworkSetting("ipv4/tcp_keepalive_probes", "2"));
+        // Once a rejecting client reads, the server's send buffer must not grow to take all
+        // it has still to echo: its echo goes on waiting, and what it sends meets the
+        // rejection.
+        if (rejects(std::get<1>(GetParam()))) {
+            ASSERT_TRUE(setNetworkSetting("ipv4/tcp_wmem", "4096 16384 16384"));
+        }
         server.emplace(programPath(std::get<0>(GetParam()).program));
         ASSERT_TRUE(server->waitUntilListening());
     }
@@ -279,26 +300,49 @@ protected:
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    BothServers, TcpVanishedClientTest,
+    BothServers, TcpLostClientTest,
     ::testing::Combine(::testing::ValuesIn(tcpServers),
-                       ::testing::Values(Vanish::whileItsEchoWaits, Vanish::whileIdle)),
+                       ::testing::Values(Loss::vanishesWhileItsEchoWaits, Loss::vanishesWhileIdle,
+                                         Loss::rejectsAsPortUnreachable,
+                                         Loss::rejectsAsProtocolUnreachable,
+                                         Loss::abortedOnServerHost)),
     [](const auto& info) {
         return std::get<0>(info.param).program + std::string("_") +
-               vanishNames[static_cast<int>(std::get<1>(info.param))];
+               lossNames[static_cast<int>(std::get<1>(info.param))];
     });
 
-TEST_P(TcpVanishedClientTest, EndsOnlyThatClient)
+TEST_P(TcpLostClientTest, EndsOnlyThatClient)
 {
+    Loss loss = std::get<1>(GetParam());
     int descriptors = server->openDescriptorCount();
-    int vanishing = far.connectToServer();
-    ASSERT_GE(vanishing, 0);
-    if (std::get<1>(GetParam()) == Vanish::whileItsEchoWaits)
-        ASSERT_GT(sendUntilServerWaits(vanishing).size(), 1u << 20);
-    else
-        ASSERT_EQ("hello", echoOf(vanishing, "hello"));
-    far.loseLink();
-    close(vanishing);  // its reset goes nowhere
+    int lost = far.connectToServer();
+    ASSERT_GE(lost, 0);
+    if (loss == Loss::vanishesWhileIdle) {
+        ASSERT_EQ("hello", echoOf(lost, "hello"));
+    } else {
+        ASSERT_GT(sendUntilServerWaits(lost).size(), rejects(loss) ? 1u << 19 : 1u << 20);
+    }
+    switch (loss) {
+    case Loss::vanishesWhileItsEchoWaits:
+    case Loss::vanishesWhileIdle:
+        far.loseLink();
+        break;
+    case Loss::rejectsAsPortUnreachable:
+        ASSERT_TRUE(far.rejectServer("icmp-port-unreachable"));
+        break;
+    case Loss::rejectsAsProtocolUnreachable:
+        ASSERT_TRUE(far.rejectServer("icmp-proto-unreachable"));
+        break;
+    case Loss::abortedOnServerHost:
+        ASSERT_TRUE(far.abortConnections());
+        break;
+    }
+    // Read, the client opens its window: the server sends again, into the rejection
+    // (an unreachable for a probe of a shut window would be passed over).
+    if (rejects(loss))
+        receiveBytes(lost, 1u << 20, 1s);
 
     EXPECT_TRUE(waitForDescriptorCount(descriptors, 60s)) << "the connection is let go";
+    close(lost);  // a vanished client's reset goes nowhere; a rejecting one's, after the end
     expectServesTheNextClient(*server);
 }

@@ -106,6 +106,17 @@ void FarHost::loseLink()
     runThere("ip link set vfar down");
 }
 
+bool FarHost::rejectServer(const std::string& rejection)
+{
+    return runThere("iptables -A INPUT -p tcp --sport " + std::to_string(serverPort) +
+                    " -j REJECT --reject-with " + rejection);
+}
+
+bool FarHost::abortConnections()
+{
+    return run("ss -K dst " + std::string(farAddress));
+}
+
 bool setNetworkSetting(const char* name, const char* value)
 {
     std::ofstream setting(std::string("/proc/sys/net/") + name);

@@ -22,6 +22,15 @@ public:
 
     void loseLink();
 
+    // From now on the far host turns away every packet from the server with an ICMP
+    // unreachable, as a firewall's REJECT does: rejection names its kind as iptables does
+    // (icmp-port-unreachable, icmp-proto-unreachable). False when that cannot be set.
+    bool rejectServer(const std::string& rejection);
+
+    // Aborts every connection that this side holds to the far host, as an administrator
+    // here may (ss -K). False when that cannot be done.
+    bool abortConnections();
+
 private:
     // Runs a shell command here, or in the far host's namespace; false when it fails.
     bool run(const std::string& command);
