@@ -68,6 +68,12 @@ int sendWhole(int socket, const char* bytes, int length)
     return sent;
 }
 
+void bindPastOldConnections(int listener)
+{
+    int on = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
 void watchIdleConnection(int socket)
 {
     // The probes' times are the system's own (net.ipv4.tcp_keepalive_*).

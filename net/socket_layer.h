@@ -27,6 +27,11 @@ void closeSocket(int socket);
 // Returns length, or -1 with the failing call's error as the last socket error.
 int sendWhole(int socket, const char* bytes, int length);
 
+// Lets a TCP listener bind its port while connections of a server that listened there
+// before wait out their last state (TIME-WAIT), as listeners may on other systems; a port
+// that another socket listens on is still refused.
+void bindPastOldConnections(int listener);
+
 // Has the system probe an idle connection, so that a peer that vanishes without a word
 // ends its receive. Where that cannot be set, the connection is served as it is.
 void watchIdleConnection(int socket);

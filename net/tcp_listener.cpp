@@ -19,6 +19,7 @@ static const std::chrono::milliseconds resourceWait(100);
 int openTcpListener(const ListenerMessages& messages)
 {
     int listener = openSocket(SOCK_STREAM, IPPROTO_TCP, messages.socketFailed);
+    bindPastOldConnections(listener);
     bindServerAddress(listener, messages.bindFailed);
     if (listen(listener, listenBacklog) < 0)
         exitWithSocketError(messages.listenFailed);

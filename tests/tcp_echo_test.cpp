@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <csignal>
 #include <regex>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -192,6 +193,34 @@ TEST_P(TcpServerTest, PortAlreadyTakenEndsTheServerWithBindFailed98)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
     EXPECT_EQ(cp932(GetParam().bindFailed) + ": 98\n", server.error());
     close(holder);
+}
+
+TEST_P(TcpServerTest, SecondServerBesideARunningOneEndsWithBindFailed98)
+{
+    ServerProcess running(programPath(GetParam().program));
+    ASSERT_TRUE(running.waitUntilListening());
+    ServerProcess second(programPath(GetParam().program));
+    int status = second.waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
+    EXPECT_EQ(cp932(GetParam().bindFailed) + ": 98\n", second.error());
+    expectServesTheNextClient(running);
+}
+
+TEST_P(TcpServerTest, StoppedWithAClientConnectedStartsAgainAtOnce)
+{
+    ServerProcess stopped(programPath(GetParam().program));
+    ASSERT_TRUE(stopped.waitUntilListening());
+    int client = connectTcp();
+    EXPECT_EQ("before", echoOf(client, "before"));
+    kill(stopped.pid(), SIGTERM);
+    ASSERT_NE(-1, stopped.waitForExit());
+    EXPECT_TRUE(peerCloses(client));
+    close(client);
+    ASSERT_TRUE(serverPortWaitsOutAConnection());
+
+    ServerProcess again(programPath(GetParam().program));
+    ASSERT_TRUE(again.waitUntilListening()) << again.error();
+    expectServesTheNextClient(again);
 }
 
 TEST_P(TcpServerTest, EchoesEveryByteWhenEachSendTakesOnlyPartOfIt)

@@ -328,3 +328,20 @@ TEST_P(UdpBindTest, PortAlreadyTakenWritesBindFailed98AndEndsWithCode1)
     EXPECT_EQ(messageBytes.at("バインドに失敗"), server.error().find(": "));
     close(holder);
 }
+
+TEST_P(UdpBindTest, SecondServerBesideARunningOneWritesBindFailed98AndEndsWithCode1)
+{
+    ServerProcess running(programPath(GetParam().program));
+    ASSERT_TRUE(running.waitUntilListening(true));
+    ServerProcess second(programPath(GetParam().program));
+    expectEndsWithCode1(second, GetParam().awaitsInput);
+    EXPECT_EQ(cp932("バインドに失敗") + ": 98\n", second.error());
+
+    int client = openUdp();
+    sendDatagram(client, "still here");
+    auto answer = receiveDatagram(client);
+    ASSERT_TRUE(answer) << "the running server answers alone";
+    EXPECT_EQ("still here", answer->bytes);
+    EXPECT_FALSE(receiveDatagram(client, 200ms)) << "a second answer";
+    close(client);
+}

@@ -118,22 +118,47 @@ void resetConnection(int socket)
     close(socket);
 }
 
-// Whether a socket of this network namespace has port at either end.
-static bool portInUse(unsigned short port)
+// Whether a TCP socket of this network namespace matches: match(local, remote, state)
+// with the addresses and state as /proc/net/tcp shows them, in hexadecimal.
+template <typename Match>
+static bool anyTcpSocket(Match match)
 {
-    char hexPort[8];
-    snprintf(hexPort, sizeof hexPort, ":%04X", port);
     std::ifstream sockets("/proc/self/net/tcp");
     std::string line;
     std::getline(sockets, line);  // the heading
     while (std::getline(sockets, line)) {
         std::istringstream fields(line);
-        std::string slot, local, remote;
-        fields >> slot >> local >> remote;
-        if (local.substr(local.find(':')) == hexPort || remote.substr(remote.find(':')) == hexPort)
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (match(local, remote, state))
             return true;
     }
     return false;
+}
+
+// How /proc/net/tcp shows port at the end of an address.
+static std::string hexPort(unsigned short port)
+{
+    char hex[8];
+    snprintf(hex, sizeof hex, ":%04X", port);
+    return hex;
+}
+
+// Whether a socket of this network namespace has port at either end.
+static bool portInUse(unsigned short port)
+{
+    std::string end = hexPort(port);
+    return anyTcpSocket([&](const std::string& local, const std::string& remote, auto&) {
+        return local.substr(local.find(':')) == end || remote.substr(remote.find(':')) == end;
+    });
+}
+
+bool serverPortWaitsOutAConnection()
+{
+    std::string end = hexPort(serverPort);
+    return anyTcpSocket([&](const std::string& local, auto&, const std::string& state) {
+        return local.substr(local.find(':')) == end && state == "06";  // TIME_WAIT
+    });
 }
 
 bool resetReachesServer(int socket, std::chrono::milliseconds timeout)

@@ -33,6 +33,10 @@ void resetConnection(int socket);
 // until no socket of the connection is left in this network namespace; false on timeout.
 bool resetReachesServer(int socket, std::chrono::milliseconds timeout = 5s);
 
+// Whether the server's end of a closed connection on port 8000 waits out its last state
+// (TIME-WAIT), which it does for a minute when the server closed first.
+bool serverPortWaitsOutAConnection();
+
 // A socket of the given type (SOCK_STREAM or SOCK_DGRAM) that holds port 8000 of every
 // interface, so that a server cannot bind it; -1 when the port is taken already.
 int holdServerPort(int type);
