@@ -1,8 +1,11 @@
 #include "socket_layer.h"
 
 #include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,12 +56,25 @@ void closeSocket(int socket)
     close(socket);
 }
 
-int sendWhole(int socket, const char* bytes, int length)
+// The bytes that wait to be received on socket; 0 when that cannot be told.
+static int bytesToReceive(int socket)
 {
+    int waiting = 0;
+    if (ioctl(socket, FIONREAD, &waiting) < 0)
+        return 0;
+    return waiting;
+}
+
+int sendWhole(int socket, const char* bytes, int length, int& bytesWaiting)
+{
+    // The bytes known to wait are taken chunk by chunk; the system is asked again only
+    // once they are all taken, so a long stream costs no more calls than a short message.
+    bytesWaiting = bytesWaiting > length ? bytesWaiting - length : bytesToReceive(socket);
+    // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
+    int flags = MSG_NOSIGNAL | (bytesWaiting > 0 ? MSG_MORE : 0);
     int sent = 0;
     while (sent < length) {
-        // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
-        ssize_t part = send(socket, bytes + sent, length - sent, MSG_NOSIGNAL);
+        ssize_t part = send(socket, bytes + sent, length - sent, flags);
         if (part < 0 && errno == EINTR)
             continue;
         if (part < 0)
@@ -79,6 +95,12 @@ void watchIdleConnection(int socket)
     // The probes' times are the system's own (net.ipv4.tcp_keepalive_*).
     int on = 1;
     setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+}
+
+void sendWithoutDelay(int socket)
+{
+    int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 namespace {

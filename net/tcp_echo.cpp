@@ -11,13 +11,14 @@ int echoClient(void* cell, ChunkCommand command)
 {
     int client = takeSocket(cell);
     char echoBuffer[echoChunkSize + 1];  // one more for the terminator
+    int bytesWaiting = 0;  // the client's, known to wait behind the chunk in hand
     for (;;) {
         int length = recv(client, echoBuffer, echoChunkSize, 0);
         if (length <= 0)
             break;
         if (command)
             command(echoBuffer, length);
-        int sent = sendWhole(client, echoBuffer, length);
+        int sent = sendWhole(client, echoBuffer, length, bytesWaiting);
         if (sent < 0 && peerHasGone())
             break;  // its connection ends, as if it had closed
         if (sent != length)

@@ -33,6 +33,7 @@ int acceptClient(int listener, sockaddr_in& clientAddress, const ListenerMessage
         int client = accept(listener, reinterpret_cast<sockaddr*>(&clientAddress), &clntLen);
         if (client >= 0) {
             watchIdleConnection(client);
+            sendWithoutDelay(client);
             return client;
         }
         // The waiting connection stays queued until a client leaves and frees what it needs.

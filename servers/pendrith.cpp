@@ -25,11 +25,12 @@ static const char echoShortMessage[] =  // 送信と受信バイト数不一致
 static void serveClient(int client)
 {
     char echoBuffer[echoChunkSize + 1];  // one more for the terminator
+    int bytesWaiting = 0;  // the client's, known to wait behind the chunk in hand
     int length;
     while ((length = recv(client, echoBuffer, echoChunkSize, 0)) > 0) {
         echoBuffer[length] = '\0';
         printLine("Received: %s", echoBuffer);
-        int sent = sendWhole(client, echoBuffer, length);
+        int sent = sendWhole(client, echoBuffer, length, bytesWaiting);
         if (sent < 0 && peerHasGone())
             return;
         if (sent != length)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <csignal>
@@ -94,6 +95,26 @@ TEST_P(TcpEchoTest, LongMessageComesBackWholeAndIsPrintedInChunksOfAtMost32)
         joined += (*line)[1];
     EXPECT_EQ(message, joined);
     EXPECT_EQ("", std::regex_replace(printed, chunkLine, "")) << printed;
+}
+
+TEST_P(TcpEchoTest, MessageOfSeveralChunksComesBackWithoutWaitingForTheClientsAcknowledgement)
+{
+    // A client puts off acknowledging a message's first chunk by 40 ms or more; the rest
+    // must not wait for that. The median of several round trips passes over a slow one.
+    int client = servedClient();
+    for (size_t size : {33, 200}) {
+        std::string message(size, 'm');
+        std::vector<double> milliseconds;
+        for (int i = 0; i < 21; i++) {
+            auto start = Clock::now();
+            ASSERT_EQ(message, echoOf(client, message));
+            milliseconds.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        std::nth_element(milliseconds.begin(), milliseconds.begin() + 10, milliseconds.end());
+        EXPECT_LT(milliseconds[10], 10) << "median round trip of " << size << " bytes";
+    }
+    close(client);
 }
 
 TEST_P(TcpEchoTest, EchoThatMeetsAClientThatHasGoneEndsOnlyThatClient)
