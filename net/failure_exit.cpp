@@ -8,10 +8,15 @@
 int failureExitCode = 99;
 bool failureExitAwaitsInput = false;
 
-void exitWithSocketError(const char* message)
+void reportSocketError(const char* message)
 {
     int error = lastSocketError();  // before any call that could overwrite it
     fprintf(stderr, "%s: %d\n", message, error);
+}
+
+void exitWithSocketError(const char* message)
+{
+    reportSocketError(message);
     if (failureExitAwaitsInput)
         getchar();
     // Other threads run on until the process ends, so no at-exit handler may tear down

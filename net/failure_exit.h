@@ -7,3 +7,6 @@ extern bool failureExitAwaitsInput;  // read one character from standard input b
 
 // Writes "message: last socket error" on standard error and ends the whole process.
 [[noreturn]] void exitWithSocketError(const char* message);
+
+// Writes the same line for a failure that the server outlives.
+void reportSocketError(const char* message);

@@ -28,6 +28,7 @@ int openTcpListener(const ListenerMessages& messages)
 
 int acceptClient(int listener, sockaddr_in& clientAddress, const ListenerMessages& messages)
 {
+    bool shortOfResources = false;  // reported once for each stretch of such failures
     for (;;) {
         socklen_t clntLen = sizeof clientAddress;
         int client = accept(listener, reinterpret_cast<sockaddr*>(&clientAddress), &clntLen);
@@ -36,11 +37,15 @@ int acceptClient(int listener, sockaddr_in& clientAddress, const ListenerMessage
             sendWithoutDelay(client);
             return client;
         }
-        // The waiting connection stays queued until a client leaves and frees what it needs.
-        if (outOfResources())
-            std::this_thread::sleep_for(resourceWait);
-        else if (!acceptedConnectionLost())
+        if (acceptedConnectionLost())
+            continue;
+        if (!outOfResources())
             exitWithSocketError(messages.acceptFailed);
+        if (!shortOfResources)
+            reportSocketError(messages.acceptFailed);
+        shortOfResources = true;
+        // The waiting connection stays queued until a client leaves and frees what it needs.
+        std::this_thread::sleep_for(resourceWait);
     }
 }
 
@@ -55,6 +60,7 @@ void serveNextClient(int listener, ThreadRoutine clientThread)
             printLine("thread %ld", threadID);
             return;
         }
+        reportSocketError("thread create fail");
         closeSocket(client);  // turned away: no thread could serve it
     }
 }

@@ -17,12 +17,13 @@ extern const ListenerMessages listenerMessages;
 int openTcpListener(const ListenerMessages& messages = listenerMessages);
 
 // Waits for the next client; stores its address and returns its socket. A connection
-// lost before it was taken is passed over, and while descriptors or memory run short the
-// accept is tried again every moment; any other failure ends the process.
+// lost before it was taken is passed over; while descriptors or memory run short, the
+// accept failure line is written once and the accept is tried again every moment; any
+// other failure ends the process.
 int acceptClient(int listener, sockaddr_in& clientAddress,
                  const ListenerMessages& messages = listenerMessages);
 
 // Accepts the next client and starts clientThread on it, with the client's socket
 // handed over in a socket cell. A client for whom no thread can start is turned away
-// (its connection closed), and the next one is taken.
+// (its connection closed, with the thread failure line), and the next one is taken.
 void serveNextClient(int listener, ThreadRoutine clientThread);

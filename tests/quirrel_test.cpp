@@ -115,7 +115,7 @@ TEST(QuirrelThreadTest, ClientWhoseThreadCannotStartIsTurnedAwayAndTheNextIsServ
     EXPECT_EQ(clientLine + clientLine + "pong\n",
               std::regex_replace(server.output(), std::regex("thread [0-9]+\n"), ""))
         << server.output();
-    EXPECT_EQ("", server.error());
+    EXPECT_EQ("thread create fail: 11\n", server.error());
 }
 
 TEST(QuirrelDescriptorTest, ClientsBeyondTheDescriptorLimitWaitUntilOthersLeave)
@@ -150,7 +150,9 @@ TEST(QuirrelDescriptorTest, ClientsBeyondTheDescriptorLimitWaitUntilOthersLeave)
     for (int client : served)
         EXPECT_EQ("still", echoOf(client, "still"));
     EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
+    // Once when the served clients took the last descriptor, once more when the waiting
+    // client took the one given back: not for every accept tried meanwhile.
+    EXPECT_EQ("accept failed: 24\naccept failed: 24\n", server.error());
     close(waiting);
     for (int client : served)
         close(client);

@@ -25,14 +25,15 @@ struct TcpServer {
     bool printsBeforeEcho;
     const char* clientLines;  // the lines it prints for each client, as a pattern
     const char* acceptedLine; // how the line it prints once a client is taken begins
-    const char* bindFailed;   // in UTF-8; pendrith's is written in code page 932
+    const char* bindFailed;   // in UTF-8; pendrith's are written in code page 932
+    const char* acceptFailed;
 };
 
 const TcpServer tcpServers[] = {
     {"quirrel", "", false, "Handling client 127\\.0\\.0\\.1\n|thread [0-9]+\n", "thread ",
-     "bind failed"},
+     "bind failed", "accept failed"},
     {"pendrith", "Received: ", true, "Accepted 127\\.0\\.0\\.1\n|Closed\n", "Accepted ",
-     "バインドに失敗"},
+     "バインドに失敗", "アクセプトに失敗"},
 };
 
 void PrintTo(const TcpServer& server, std::ostream* out)
@@ -242,6 +243,17 @@ TEST_P(TcpServerTest, StoppedWithAClientConnectedStartsAgainAtOnce)
     ServerProcess again(programPath(GetParam().program));
     ASSERT_TRUE(again.waitUntilListening()) << again.error();
     expectServesTheNextClient(again);
+}
+
+TEST_P(TcpServerTest, AcceptOutOfDescriptorsIsReportedOnceAndTheClientIsServedAfterwards)
+{
+    ServerProcess server(programPath(GetParam().program), failingCall("accept", EMFILE, 0, 5));
+    ASSERT_TRUE(server.waitUntilListening());
+    int client = connectTcp();
+    EXPECT_EQ("late", echoOf(client, "late"));
+    close(client);
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ(cp932(GetParam().acceptFailed) + ": 24\n", server.error());
 }
 
 TEST_P(TcpServerTest, EchoesEveryByteWhenEachSendTakesOnlyPartOfIt)
