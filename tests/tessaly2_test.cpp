@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -155,6 +156,23 @@ TEST_F(Tessaly2Test, SceneGoesOnAfterTheClientLeaves)
     EXPECT_TRUE(waitUntil([&] { return server->output().size() > seen; }));
     EXPECT_TRUE(server->running());
     EXPECT_EQ("", server->error());
+}
+
+TEST_F(Tessaly2Test, StoppedWithItsClientConnectedStartsAgainAtOnce)
+{
+    int client = connectTcp();
+    EXPECT_EQ("E", echoOf(client, "E"));
+    kill(server->pid(), SIGTERM);
+    ASSERT_NE(-1, server->waitForExit());
+    EXPECT_TRUE(peerCloses(client));
+    close(client);
+    ASSERT_TRUE(serverPortWaitsOutAConnection());
+
+    start();
+    client = connectTcp();
+    EXPECT_EQ("E", echoOf(client, "E"));
+    close(client);
+    EXPECT_TRUE(waitForPoses());
 }
 
 TEST_F(Tessaly2Test, ManyDropsAsFastAsTheClientCanLeaveNoReport)
