@@ -3,10 +3,10 @@
 # port 8000 with its standard output sent to SINK, and two reference echo servers: socat on
 # port 9000, and on port 9001 xinetd's built-in echo (TCP) or udp_echo_floor (UDP), whose
 # output goes to a sink of the same kind. Then measures all three with echo_load for
-# 8-byte and 32-byte messages.
+# messages of 8, 32 and 200 bytes.
 #   echo_case.sh BIN_DIR PROGRAM tcp|udp CLIENTS SINK SECONDS
-# Prints one line per message size: "BYTES p50 p99 rate p50 p99 rate p50 p99 rate", ours,
-# socat's, then the other reference's.
+# Prints one line per message size: BYTES, then echo_load's figures for ours, socat and
+# the other reference, in that order.
 set -eu
 bin_dir=$1 program=$2 transport=$3 clients=$4 sink=$5 seconds=$6
 socat_port=9000
@@ -32,15 +32,16 @@ if [ "$transport" = tcp ]; then
   # -filelog: xinetd's own notices would otherwise go to the system log.
   xinetd -dontfork -f "$(dirname "$0")/xinetd_echo.conf" -filelog /dev/null &
 else
-  # A child for each new sender, which then answers only that sender.
-  socat UDP-LISTEN:$socat_port,fork,reuseaddr PIPE &
+  # A child for each new sender, which then answers only that sender; like ours it reads
+  # the first 64 bytes of a datagram.
+  socat -b64 UDP-LISTEN:$socat_port,fork,reuseaddr PIPE &
   "$bin_dir/udp_echo_floor" $reference_port </dev/null >"$reference_sink" &
 fi
 wait_for_port 8000
 wait_for_port $socat_port
 wait_for_port $reference_port
 
-for bytes in 8 32; do
+for bytes in 8 32 200; do
   result=$("$bin_dir/echo_load" "$transport" "$clients" "$bytes" "$seconds" 8000 \
     $socat_port $reference_port)
   echo "$bytes $(echo "$result" | cut -d' ' -f2- | paste -sd' ')"

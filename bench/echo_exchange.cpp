@@ -1,5 +1,6 @@
 #include "echo_exchange.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -36,7 +37,7 @@ int openClient(Transport transport, unsigned short port)
 static bool receiveEcho(Transport transport, int socket, char* reply, size_t expected)
 {
     if (transport == Transport::udp)
-        return recv(socket, reply, largestMessage + 1, 0) == static_cast<ssize_t>(expected);
+        return recv(socket, reply, datagramEcho + 1, 0) == static_cast<ssize_t>(expected);
     size_t received = 0;
     while (received < expected) {
         ssize_t n = recv(socket, reply + received, expected - received, 0);
@@ -52,7 +53,10 @@ bool echoRoundTrip(Transport transport, int socket, const std::string& message)
     if (send(socket, message.data(), message.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(message.size()))
         return false;
-    char reply[largestMessage + 1];  // room to see a reply longer than the message
-    return receiveEcho(transport, socket, reply, message.size()) &&
-           memcmp(reply, message.data(), message.size()) == 0;
+    size_t expected = message.size();
+    if (transport == Transport::udp)
+        expected = std::min(expected, datagramEcho);
+    char reply[largestMessage + 1];  // room to see a reply longer than the echo
+    return receiveEcho(transport, socket, reply, expected) &&
+           memcmp(reply, message.data(), expected) == 0;
 }
