@@ -3,13 +3,14 @@
 //   echo_load tcp|udp CLIENTS BYTES SECONDS PORT...
 //
 // Each of CLIENTS clients per port sends a message of BYTES bytes, waits for its echo and
-// sends the next; an echo that is not exactly the message just sent fails the run. The
-// ports take turns in rounds, each port a slice of each round, so that a change in the
-// machine's load falls on all of them alike; each gets SECONDS in all. Prints one line per
-// port: for the round trip's p50 and p99 (µs) and for messages per second, the median over
-// the rounds, then the median, least and greatest over the rounds of its ratio to the last
-// port's figure of the same round:
-//   PORT p50 ratio least greatest p99 ratio least greatest rate ratio least greatest
+// sends the next; an echo that is not exactly the message just sent (over UDP, its first
+// 64 bytes) fails the run. The ports take turns in rounds, each port a slice of each
+// round, so that a change in the machine's load falls on all of them alike; each gets
+// SECONDS in all. Prints one line per port: for the round trip's p50 and p99 (µs) and for
+// messages per second, the median over the rounds, then the median, least and greatest
+// over the rounds of its ratio to the last port's figure of the same round, then how many
+// of its slices were run again:
+//   PORT p50 ratio least greatest p99 ratio least greatest rate ratio least greatest again
 
 #include "echo_exchange.h"
 #include "quantile.h"
@@ -41,6 +42,7 @@ struct Server {
     unsigned short port;
     std::vector<Client> clients;
     std::vector<Slice> rounds;
+    int slicesRunAgain;
 };
 
 static const int rounds = 5;
@@ -113,8 +115,9 @@ static void fail(const char* what, const Server& server)
     exit(1);
 }
 
-// Every client of the server is running before the slice's clock starts.
-static void runSlice(Server& server, Clock::duration length, bool measured)
+// The round trips of one try of a slice, every client running before its clock starts;
+// none when a client came after the start.
+static std::vector<double> tryRunSlice(Server& server, Clock::duration length)
 {
     size_t count = server.clients.size();
     std::vector<std::vector<double>> roundTrips(count);
@@ -124,20 +127,34 @@ static void runSlice(Server& server, Clock::duration length, bool measured)
     for (size_t i = 0; i < count; i++)
         threads.emplace_back(runClient, std::ref(server.clients[i]), std::ref(gate),
                              std::ref(roundTrips[i]));
+    openGate(gate);
     for (std::thread& thread : threads)
         thread.join();
     if (echoFailed)
         fail("an echo differed from the message or did not come back", server);
-    if (!allOnTime(gate))
-        fail("a client thread started after the slice's clock", server);
     std::vector<double> all;
+    if (!allOnTime(gate))
+        return all;
     for (const std::vector<double>& ofClient : roundTrips)
         all.insert(all.end(), ofClient.begin(), ofClient.end());
-    if (all.empty())
-        fail("no round trip ended within a slice", server);
-    if (measured)
-        server.rounds.push_back({quantile(all, 0.5), quantile(all, 0.99),
-                                 all.size() / std::chrono::duration<double>(length).count()});
+    return all;
+}
+
+// A slice with a late client, or in which no round trip ended, says nothing of the
+// server: it is run again. A server that stops answering fails in its echo's timeout.
+static void runSlice(Server& server, Clock::duration length, bool measured)
+{
+    std::vector<double> all = tryRunSlice(server, length);
+    if (!measured)
+        return;
+    for (int attempt = 1; all.empty(); attempt++) {
+        if (attempt == sliceAttempts)
+            fail("no try of a slice had every client on time and a round trip", server);
+        server.slicesRunAgain++;
+        all = tryRunSlice(server, length);
+    }
+    server.rounds.push_back({quantile(all, 0.5), quantile(all, 0.99),
+                             all.size() / std::chrono::duration<double>(length).count()});
 }
 
 // A UDP server that forks for each new sender has no socket on its port for a moment
@@ -205,7 +222,7 @@ static void printResult(const Server& server)
     printFigure(server, &Slice::p50, " %.1f");
     printFigure(server, &Slice::p99, " %.1f");
     printFigure(server, &Slice::rate, " %.0f");
-    printf("\n");
+    printf(" %d\n", server.slicesRunAgain);
 }
 
 static bool readArguments(int argc, char** argv)
@@ -218,7 +235,7 @@ static bool readArguments(int argc, char** argv)
     messageBytes = atoi(argv[3]);
     secondsPerPort = atof(argv[4]);
     for (int i = 5; i < argc; i++)
-        servers.push_back(Server{static_cast<unsigned short>(atoi(argv[i])), {}, {}});
+        servers.push_back(Server{static_cast<unsigned short>(atoi(argv[i])), {}, {}, 0});
     return (kind == "tcp" || kind == "udp") && clientCount > 0 &&
            clientCount <= largestClientCount && messageBytes >= smallestMessage &&
            messageBytes <= static_cast<int>(largestMessage) && secondsPerPort > 0;

@@ -6,7 +6,8 @@
 // Opens FILE once; each thread writes a line of 33 bytes (a whole echoed chunk and its
 // newline) with one write, and again, until its slice ends. The thread counts take turns
 // in rounds, each a slice of each round; each gets SECONDS in all. Prints one line per
-// count: "THREADS median least greatest", in writes a second over the rounds.
+// count: "THREADS median least greatest again", in writes a second over the rounds, and
+// how many of its slices were run again.
 
 #include "start_gate.h"
 
@@ -31,7 +32,8 @@ static void writeLines(StartGate& gate, long& writes)
             writes++;
 }
 
-static double writesPerSecond(int threadCount, Clock::duration length)
+// Writes a second in one try of a slice; -1 when a thread came after the start.
+static double tryWrites(int threadCount, Clock::duration length)
 {
     std::vector<long> writes(threadCount);
     StartGate gate;
@@ -39,16 +41,30 @@ static double writesPerSecond(int threadCount, Clock::duration length)
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; i++)
         threads.emplace_back(writeLines, std::ref(gate), std::ref(writes[i]));
+    openGate(gate);
     for (std::thread& thread : threads)
         thread.join();
-    if (!allOnTime(gate)) {
-        fprintf(stderr, "file_write_rate: a thread started after the slice's clock\n");
-        exit(1);
-    }
+    if (!allOnTime(gate))
+        return -1;
     long total = 0;
     for (long ofThread : writes)
         total += ofThread;
     return total / std::chrono::duration<double>(length).count();
+}
+
+// A slice with a late thread is run again; runAgain counts those tries.
+static double writesPerSecond(int threadCount, Clock::duration length, int& runAgain)
+{
+    double rate = tryWrites(threadCount, length);
+    for (int attempt = 1; rate < 0; attempt++) {
+        if (attempt == sliceAttempts) {
+            fprintf(stderr, "file_write_rate: no try of a slice had every thread on time\n");
+            exit(1);
+        }
+        runAgain++;
+        rate = tryWrites(threadCount, length);
+    }
+    return rate;
 }
 
 static bool countsValid(int argc, char** argv)
@@ -74,13 +90,14 @@ int main(int argc, char** argv)
     auto slice = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(seconds / rounds));
     std::vector<std::vector<double>> rates(argc - 3);
+    std::vector<int> runAgain(argc - 3);
     for (int round = 0; round < rounds; round++)
         for (int i = 3; i < argc; i++)
-            rates[i - 3].push_back(writesPerSecond(atoi(argv[i]), slice));
+            rates[i - 3].push_back(writesPerSecond(atoi(argv[i]), slice, runAgain[i - 3]));
     for (int i = 3; i < argc; i++) {
         std::vector<double>& ofCount = rates[i - 3];
         std::sort(ofCount.begin(), ofCount.end());
-        printf("%s %.0f %.0f %.0f\n", argv[i], ofCount[rounds / 2], ofCount.front(),
-               ofCount.back());
+        printf("%s %.0f %.0f %.0f %d\n", argv[i], ofCount[rounds / 2], ofCount.front(),
+               ofCount.back(), runAgain[i - 3]);
     }
 }

@@ -14,8 +14,8 @@ build_dir=build-bench
 seconds_per_server=1  # measured time of each server for each message size, in 5 rounds
 # A case opens every client of its three servers one after the other, and xinetd and socat
 # fork for each: its limit grows with the clients.
-case_base_limit=15     # seconds; a case that hangs is cut off after this
-clients_per_second=20  # and a second more for every 20 clients
+case_base_limit=30     # seconds; a case that hangs is cut off after this
+clients_per_second=2   # and a second more for every 2 clients, as a busy machine forks slowly
 write_threads=(1 64)   # the file write probe's thread counts
 write_seconds=1        # measured time of each count
 frame_timeout=60       # seconds for each physics scene server's frame budget
@@ -23,6 +23,7 @@ frame_programs=(tessaly2 tessaly1)
 # The frame budget tries 1 box, then counts in these steps until one does not fit:
 # tessaly1 swaps a whole frame for each awake box, so a few boxes fill its tick.
 declare -A frame_steps=([tessaly2]=100 [tessaly1]=1)
+failed_rows=0  # the run exits non-zero when a row fails
 
 echo_cases=(
   "quirrel tcp 1"
@@ -65,28 +66,35 @@ INTRO
 print_echo_header() {
   echo
   # One more for the two bytes of µ.
-  printf '%-9s %-11s %5s %-9s | %-39s | %-39s | %s\n' program clients bytes stdout \
-    'round trip p50 (µs)' 'round trip p99 (µs)' 'messages per second'
-  printf '%-9s %-11s %5s %-9s | %7s %7s %7s %5s %-9s | %7s %7s %7s %5s %-9s | %9s %9s %9s %5s %s\n' \
+  printf '%-9s %-11s %5s %-9s | %-39s | %-39s | %-45s | %s\n' program clients bytes stdout \
+    'round trip p50 (µs)' 'round trip p99 (µs)' 'messages per second' 'slices'
+  printf '%-9s %-11s %5s %-9s | %7s %7s %7s %5s %-9s | %7s %7s %7s %5s %-9s | %9s %9s %9s %5s %-9s | %s\n' \
     '' '' '' '' ours socat "$1" ratio range ours socat "$1" ratio range \
-    ours socat "$1" ratio range
+    ours socat "$1" ratio range 'run again'
 }
 
 # print_echo_row PROGRAM CLIENTS SINK BYTES, then for ours, socat and the reference: p50,
-# p99 and rate, each followed by its ratio, least and greatest (as echo_load prints them).
+# p99 and rate, each followed by its ratio, least and greatest, then the slices run again
+# (as echo_load prints them).
 print_echo_row() {
   awk -v program="$1" -v clients="$2" -v sink="$3" '
     function ratio(r, least, greatest) { return sprintf("%5.2f %4.2f-%4.2f", r, least, greatest) }
     function times(ours, socat, reference, r, least, greatest) {
       return sprintf("%7.1f %7.1f %7.1f %s", ours, socat, reference, ratio(r, least, greatest)) }
-    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %9d %s\n", program, clients, $1, sink,
-        times($2, $14, $26, $3, $4, $5), times($6, $18, $30, $7, $8, $9),
-        $10, $22, $34, ratio($11, $12, $13) }' <<<"${*:4}"
+    { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %9d %s | %d\n", program, clients, $1, sink,
+        times($2, $15, $28, $3, $4, $5), times($6, $19, $32, $7, $8, $9),
+        $10, $23, $36, ratio($11, $12, $13), $14 + $27 + $40 }' <<<"${*:4}"
 }
 
 # A row without figures, in run_echo_case.
 print_echo_note() {
   printf '%-9s %-11s %5s %-9s | %s\n' "$program" "$label" '' "$sink_name" "$1"
+}
+
+# fail_row MESSAGE: prints why a row has no figures and has the run exit non-zero.
+fail_row() {
+  echo "$1"
+  failed_rows=$((failed_rows + 1))
 }
 
 print_write_probe() {
@@ -96,15 +104,15 @@ File writes: threads write lines of 33 bytes, one write each, to one file opened
 TCP server's client threads share its standard output; the thread counts take turns in 5
 rounds, every thread running before a slice's clock starts.
 
-threads | writes per second: median  least-greatest
+threads | writes per second: median  least-greatest | slices run again
 INTRO
   local file=$output_dir/writes
   if ! timeout --kill-after=2 30 "$build_dir/bin/file_write_rate" "$file" $write_seconds \
-      "${write_threads[@]}" >"$file.rates"; then
-    echo "file_write_rate failed"
+      "${write_threads[@]}" >"$file.rates" 2>"$output_dir/errors"; then
+    fail_row "file_write_rate failed: $(tail -n1 "$output_dir/errors")"
     return
   fi
-  awk '{ printf "%7d | %9d %9d-%d\n", $1, $2, $3, $4 }' "$file.rates"
+  awk '{ printf "%7d | %9d %9d-%-9d | %d\n", $1, $2, $3, $4, $5 }' "$file.rates"
   rm -f "$file" "$file.rates"
 }
 
@@ -125,7 +133,7 @@ run_frame_budget() {
   if ! timeout --kill-after=2 $frame_timeout \
       unshare --net --pid --fork --kill-child --map-root-user \
       "$build_dir/bin/frame_budget_$program" "${frame_steps[$program]}"; then
-    echo "$program: failed or cut off after $frame_timeout s"
+    fail_row "$program: failed or cut off after $frame_timeout s"
   fi
   echo
 }
@@ -150,10 +158,10 @@ run_echo_case() {
       $seconds_per_server 2>"$output_dir/errors") || status=$?
   rm -f "$output_dir/$program".out*
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    print_echo_note "failed: cut off after $limit s"
+    fail_row "$(print_echo_note "failed: cut off after $limit s")"
     return
   elif [ "$status" -ne 0 ]; then
-    print_echo_note "failed: $(tail -n1 "$output_dir/errors")"
+    fail_row "$(print_echo_note "failed: $(tail -n1 "$output_dir/errors")")"
     return
   fi
   local figures
@@ -193,3 +201,7 @@ print_frame_header
 for program in "${frame_programs[@]}"; do
   run_frame_budget "$program"
 done
+if [ "$failed_rows" -gt 0 ]; then
+  echo "bench/run.sh: $failed_rows rows failed" >&2
+  exit 1
+fi
