@@ -78,7 +78,10 @@ print_echo_header() {
 # (as echo_load prints them).
 print_echo_row() {
   awk -v program="$1" -v clients="$2" -v sink="$3" '
-    function ratio(r, least, greatest) { return sprintf("%5.2f %4.2f-%4.2f", r, least, greatest) }
+    # Two decimals below 10, fewer above, so that a ratio keeps to its column.
+    function short(x) { return sprintf(x < 10 ? "%.2f" : x < 100 ? "%.1f" : "%.0f", x) }
+    function ratio(r, least, greatest) {
+      return sprintf("%5s %-9s", short(r), short(least) "-" short(greatest)) }
     function times(ours, socat, reference, r, least, greatest) {
       return sprintf("%7.1f %7.1f %7.1f %s", ours, socat, reference, ratio(r, least, greatest)) }
     { printf "%-9s %-11s %5d %-9s | %s | %s | %9d %9d %9d %s | %d\n", program, clients, $1, sink,
