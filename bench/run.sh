@@ -18,9 +18,10 @@ case_base_limit=30     # seconds; a case that hangs is cut off after this
 clients_per_second=2   # and a second more for every 2 clients, as a busy machine forks slowly
 write_threads=(1 64)   # the file write probe's thread counts
 write_seconds=1        # measured time of each count
-frame_timeout=60       # seconds for each physics scene server's frame budget
+frame_seconds=60       # a frame budget starts no new box count after this
+frame_timeout=100      # and is cut off after this
 frame_programs=(tessaly2 tessaly1)
-# The frame budget tries 1 box, then counts in these steps until one does not fit:
+# The frame budget tries 1 box, then counts in these steps until two in a row do not fit:
 # tessaly1 swaps a whole frame for each awake box, so a few boxes fill its tick.
 declare -A frame_steps=([tessaly2]=100 [tessaly1]=1)
 failed_rows=0  # the run exits non-zero when a row fails
@@ -124,9 +125,11 @@ print_frame_header() {
 
 Frame budget: ticks as a physics scene server spends them, one world step and one
 displayScene (rasterised, glFinish) in a 640 x 480 window on Mesa, with the boxes standing
-in columns, landed and kept awake, and more boxes until a count does not fit. A tick is
-17 ms; a count fits when its median tick and its 95th percentile tick take no longer.
-The poses that the first frames print go to /dev/null.
+in columns, landed and kept awake, and more boxes until two counts in a row do not fit.
+Each count is timed in stretches of 60 ticks, until most of its 5 stretches fit the 17 ms
+tick or most do not; it fits when the medians over its stretches of the median tick and
+of the 95th percentile tick take no longer. The poses that the first frames print go to
+/dev/null.
 
 HEADER
 }
@@ -135,7 +138,7 @@ run_frame_budget() {
   local program=$1
   if ! timeout --kill-after=2 $frame_timeout \
       unshare --net --pid --fork --kill-child --map-root-user \
-      "$build_dir/bin/frame_budget_$program" "${frame_steps[$program]}"; then
+      "$build_dir/bin/frame_budget_$program" "${frame_steps[$program]}" $frame_seconds; then
     fail_row "$program: failed or cut off after $frame_timeout s"
   fi
   echo
