@@ -50,16 +50,19 @@ print_echo_intro() {
 
 Echo round trips over loopback, closed loop: each client sends a message, waits for its
 echo and sends the next; each message carries its client's id and sequence number, and an
-echo that is not exactly that message fails the case. "ours" is the program on port 8000,
-with its standard output sent to /dev/null or to a file. Two reference echo servers are
-measured in turns with ours in the same namespace: socat with PIPE (a process for each TCP
-client or UDP sender, and a pipe to it), and the stronger one that the ratio holds ours
-against: for TCP, xinetd's built-in echo (a process for each client, no pipe); for UDP,
-udp_echo_floor (one thread that answers, then prints the datagram with one write, its
-output sent where ours goes). Each figure is the median over 5 rounds, each round a slice
-of every server in turn, with every client running before a slice's clock starts.
-ratio = ours / reference in the same round, its median and its least-greatest over the
-rounds: below 1 is better for round trips, above 1 for messages per second.
+echo that is not exactly that message (over UDP, its first 64 bytes) fails the case. Our
+TCP servers take at most 32 bytes a receive, so 200 bytes come back in pieces. "ours" is
+the program on port 8000, with its standard output sent to /dev/null or to a file. Two
+reference echo servers are measured in turns with ours in the same namespace: socat with
+PIPE (a process for each TCP client or UDP sender, and a pipe to it), and the stronger one
+that the ratio holds ours against: for TCP, xinetd's built-in echo (a process for each
+client, no pipe); for UDP, udp_echo_floor (one thread that answers, then prints the
+datagram with one write, its output sent where ours goes). Each figure is the median over
+5 rounds, each round a slice of every server in turn, with every client running before a
+slice's clock starts. ratio = ours / reference in the same round, its median and its
+least-greatest over the rounds: below 1 is better for round trips, above 1 for messages
+per second. A slice with a client that came after its start, or with no round trip, is run
+again: "slices run again" counts those over the row's three servers.
 INTRO
 }
 
