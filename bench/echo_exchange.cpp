@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-static const timeval echoTimeout = {3, 0};  // far beyond any round trip on loopback
+// Far beyond any round trip on loopback, a busy machine's included: a server that takes
+// longer has stopped answering.
+static const timeval echoTimeout = {10, 0};
 
 int openClient(Transport transport, unsigned short port)
 {

@@ -12,6 +12,6 @@ constexpr size_t datagramEcho = 64;  // our UDP servers answer a datagram's firs
 int openClient(Transport transport, unsigned short port);
 
 // Sends message and waits for its echo: the whole message over TCP, its first 64 bytes over
-// UDP. False when the echo differs from that or has not come back whole within a few
-// seconds.
+// UDP. False when the echo differs from that or the server closed (errno 0), or when it
+// has not come back whole within 10 seconds (errno EAGAIN).
 bool echoRoundTrip(Transport transport, int socket, const std::string& message);

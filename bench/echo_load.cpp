@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,7 @@ static double secondsPerPort;
 static std::vector<Server> servers;
 
 static std::atomic<bool> echoFailed{false};
+static std::atomic<int> echoError{0};  // errno of the first echo that failed
 
 static void appendBase36(std::string& text, unsigned value, int digits)
 {
@@ -98,8 +100,10 @@ static void runClient(Client& client, StartGate& gate, std::vector<double>& roun
         client.sequence++;
         std::string message = messageOf(client);
         auto sent = Clock::now();
+        errno = 0;
         if (!echoRoundTrip(transport, client.socket, message)) {
-            echoFailed = true;
+            if (!echoFailed.exchange(true))
+                echoError = errno;
             return;
         }
         auto back = Clock::now();
@@ -131,7 +135,10 @@ static std::vector<double> tryRunSlice(Server& server, Clock::duration length)
     for (std::thread& thread : threads)
         thread.join();
     if (echoFailed)
-        fail("an echo differed from the message or did not come back", server);
+        fail(echoError == 0        ? "an echo differed from the message, or the server closed"
+             : echoError == EAGAIN ? "an echo did not come back within 10 s"
+                                   : strerror(echoError),
+             server);
     std::vector<double> all;
     if (!allOnTime(gate))
         return all;
