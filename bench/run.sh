@@ -4,7 +4,7 @@
 # UDP) and prints a table for each transport, then the rate at which threads can write one
 # shared file, then searches for the most boxes whose ticks fit the physics scene servers'
 # tick. Each measurement runs in a namespace of its own and touches nothing but its
-# loopback. Takes about three minutes; with every limit reached, about nine.
+# loopback, and each has a limit of its own (below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/prepare.sh
