@@ -56,8 +56,7 @@ void closeSocket(int socket)
     close(socket);
 }
 
-// The bytes that wait to be received on socket; 0 when that cannot be told.
-static int bytesToReceive(int socket)
+int bytesToReceive(int socket)
 {
     int waiting = 0;
     if (ioctl(socket, FIONREAD, &waiting) < 0)
@@ -65,13 +64,10 @@ static int bytesToReceive(int socket)
     return waiting;
 }
 
-int sendWhole(int socket, const char* bytes, int length, int& bytesWaiting)
+int sendWhole(int socket, const char* bytes, int length, bool more)
 {
-    // The bytes known to wait are taken chunk by chunk; the system is asked again only
-    // once they are all taken, so a long stream costs no more calls than a short message.
-    bytesWaiting = bytesWaiting > length ? bytesWaiting - length : bytesToReceive(socket);
     // MSG_NOSIGNAL: a peer that has gone makes a failed send, not a SIGPIPE.
-    int flags = MSG_NOSIGNAL | (bytesWaiting > 0 ? MSG_MORE : 0);
+    int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
     int sent = 0;
     while (sent < length) {
         ssize_t part = send(socket, bytes + sent, length - sent, flags);

@@ -22,14 +22,15 @@ bool outOfResources();
 
 void closeSocket(int socket);
 
-// Sends all length bytes of a received chunk back on its connection, sending the rest again
-// where a send stopped short (a blocking send may return with part of its bytes sent when
-// its wait is cut). The bytes go out at once, unless more of the peer's bytes already wait
-// to be received: then they wait for the pieces that follow, so that a long message goes
-// back in a few segments and not a piece in each. bytesWaiting is what is known of those
-// bytes, kept by the call from chunk to chunk: 0 at a connection's start.
+// Sends all length bytes on a connected socket, sending the rest again where a send stopped
+// short (a blocking send may return with part of its bytes sent when its wait is cut).
+// With more, the bytes may wait for the next send, so that pieces sent one after the
+// other go out together; without it they go out at once, with any that wait.
 // Returns length, or -1 with the failing call's error as the last socket error.
-int sendWhole(int socket, const char* bytes, int length, int& bytesWaiting);
+int sendWhole(int socket, const char* bytes, int length, bool more);
+
+// The bytes that wait to be received on a connected socket; 0 when that cannot be told.
+int bytesToReceive(int socket);
 
 // Lets a TCP listener bind its port while connections of a server that listened there
 // before wait out their last state (TIME-WAIT), as listeners may on other systems; a port
@@ -41,8 +42,8 @@ void bindPastOldConnections(int listener);
 void watchIdleConnection(int socket);
 
 // Sends what a connection is given at once, not only once the peer has acknowledged what
-// went before (which a peer may put off by 40 ms); sendWhole keeps a long message's pieces
-// together itself. Where that cannot be set, the connection is served as it is.
+// went before (which a peer may put off by 40 ms); pieces that belong together are sent
+// with more. Where that cannot be set, the connection is served as it is.
 void sendWithoutDelay(int socket);
 
 using ThreadRoutine = int (*)(void* argument);

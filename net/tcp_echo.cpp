@@ -7,6 +7,18 @@
 
 #include <sys/socket.h>
 
+int echoChunk(int client, const char* chunk, int length, int& bytesWaiting)
+{
+    // A receive that took less than a whole chunk left nothing behind it. The bytes known
+    // to wait are taken chunk by chunk, and the system is asked again only once they are
+    // all taken: a long stream costs few more calls than a short message.
+    if (length < echoChunkSize)
+        bytesWaiting = 0;
+    else
+        bytesWaiting = bytesWaiting > length ? bytesWaiting - length : bytesToReceive(client);
+    return sendWhole(client, chunk, length, bytesWaiting > 0);
+}
+
 int echoClient(void* cell, ChunkCommand command)
 {
     int client = takeSocket(cell);
@@ -18,7 +30,7 @@ int echoClient(void* cell, ChunkCommand command)
             break;
         if (command)
             command(echoBuffer, length);
-        int sent = sendWhole(client, echoBuffer, length, bytesWaiting);
+        int sent = echoChunk(client, echoBuffer, length, bytesWaiting);
         if (sent < 0 && peerHasGone())
             break;  // its connection ends, as if it had closed
         if (sent != length)

@@ -30,7 +30,7 @@ static void serveClient(int client)
     while ((length = recv(client, echoBuffer, echoChunkSize, 0)) > 0) {
         echoBuffer[length] = '\0';
         printLine("Received: %s", echoBuffer);
-        int sent = sendWhole(client, echoBuffer, length, bytesWaiting);
+        int sent = echoChunk(client, echoBuffer, length, bytesWaiting);
         if (sent < 0 && peerHasGone())
             return;
         if (sent != length)
