@@ -140,7 +140,7 @@ static std::vector<double> tryRunSlice(Server& server, Clock::duration length)
                                    : strerror(echoError),
              server);
     std::vector<double> all;
-    if (!allOnTime(gate))
+    if (!endSlice(gate))
         return all;
     for (const std::vector<double>& ofClient : roundTrips)
         all.insert(all.end(), ofClient.begin(), ofClient.end());

@@ -44,7 +44,7 @@ static double tryWrites(int threadCount, Clock::duration length)
     openGate(gate);
     for (std::thread& thread : threads)
         thread.join();
-    if (!allOnTime(gate))
+    if (!endSlice(gate))
         return -1;
     long total = 0;
     for (long ofThread : writes)

@@ -45,7 +45,7 @@ Clock::time_point passGate(StartGate& gate)
     return gate.until;
 }
 
-bool allOnTime(const StartGate& gate)
+bool endSlice(const StartGate& gate)
 {
     if (gate.late == 0)
         return true;

@@ -42,6 +42,6 @@ void openGate(StartGate& gate);
 // Called by each thread of the slice: waits for the start, returns the slice's end.
 Clock::time_point passGate(StartGate& gate);
 
-// Whether every thread came before the start; once the threads have ended. When one did
-// not, the slices after it get twice the lead.
-bool allOnTime(const StartGate& gate);
+// Called once the threads have ended: returns whether every thread came before the start.
+// When one did not, it doubles the lead of the slices after it.
+bool endSlice(const StartGate& gate);
