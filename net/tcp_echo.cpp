@@ -9,9 +9,11 @@
 
 int echoChunk(int client, const char* chunk, int length, int& bytesWaiting)
 {
-    // A receive that took less than a whole chunk left nothing behind it. The bytes known
-    // to wait are taken chunk by chunk, and the system is asked again only once they are
-    // all taken: a long stream costs few more calls than a short message.
+    // Nothing is known to wait behind a receive that took less than a whole chunk, and the
+    // system is not asked: that chunk goes out at once, as sending it with more could only
+    // hold it back. Behind whole chunks, the bytes known to wait are taken chunk by chunk,
+    // and the system is asked again only once they are all taken: a long stream costs few
+    // more calls than a short message.
     if (length < echoChunkSize)
         bytesWaiting = 0;
     else
