@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside a network namespace of its own (see run.sh): starts one of our echo servers on
+# Runs inside a network namespace of its own, which it makes: starts one of our echo servers on
 # port 8000 with its standard output sent to SINK, and two reference echo servers: socat on
 # port 9000, and on port 9001 xinetd's built-in echo (TCP) or udp_echo_floor (UDP), whose
 # output goes to a sink of the same kind. Then measures all three with echo_load for
@@ -14,6 +14,13 @@ reference_port=9001  # as in xinetd_echo.conf
 reference_sink=/dev/null
 [ "$sink" = /dev/null ] || reference_sink=$sink.reference
 
+# Loopback is set up only in a namespace made for this run, named in OWN_NETWORK_NAMESPACE
+# as /proc/self/ns/net reads there; anywhere else the script makes one and starts again in it.
+if [ "${OWN_NETWORK_NAMESPACE:-}" != "$(readlink /proc/self/ns/net)" ]; then
+  # shellcheck disable=SC2016 # $0 and $@ are the inner shell's: this script and its arguments
+  exec unshare --net --map-root-user sh -c 'OWN_NETWORK_NAMESPACE=$(readlink /proc/self/ns/net) &&
+    export OWN_NETWORK_NAMESPACE && exec "$0" "$@"' "$0" "$@"
+fi
 ip link set lo up
 
 # Waits until something listens on (TCP) or is bound to (UDP) the port.

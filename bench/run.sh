@@ -161,8 +161,9 @@ run_echo_case() {
   fi
   local limit=$((case_base_limit + clients / clients_per_second))
   local results status=0
+  # echo_case.sh makes its network namespace; this PID namespace ends what it leaves running.
   results=$(timeout --kill-after=2 $limit \
-      unshare --net --pid --fork --kill-child --map-root-user \
+      unshare --pid --fork --kill-child --map-root-user \
       bench/echo_case.sh "$build_dir/bin" "$program" "$transport" "$clients" "$sink" \
       $seconds_per_server 2>"$output_dir/errors") || status=$?
   rm -f "$output_dir/$program".out*

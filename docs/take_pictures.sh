@@ -41,6 +41,11 @@ stop_servers() {
 # In the namespace: the server, its client and the picture.
 take_picture() {
   local program=$1
+  # Loopback is set up only in the network namespace made for this picture (below).
+  if [ "${OWN_NETWORK_NAMESPACE:-}" != "$(readlink /proc/self/ns/net)" ]; then
+    echo "--inside runs only in the network namespace that this script made for it" >&2
+    return 1
+  fi
   trap stop_servers EXIT
   ip link set lo up
   start_x_server
@@ -63,6 +68,9 @@ programs=("${@:-${!commands[@]}}")
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target "${programs[@]}" >/dev/null
 for program in "${programs[@]}"; do
-  unshare --net --map-root-user "$0" --inside "$program"
+  # The new namespace is named as /proc/self/ns/net reads in it.
+  # shellcheck disable=SC2016 # $0 and $1 are the inner shell's: this script and the program
+  unshare --net --map-root-user sh -c 'OWN_NETWORK_NAMESPACE=$(readlink /proc/self/ns/net) &&
+    export OWN_NETWORK_NAMESPACE && exec "$0" --inside "$1"' "$0" "$program"
   echo "docs/$program.png"
 done

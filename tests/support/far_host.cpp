@@ -10,7 +10,6 @@
 #include <sched.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +17,15 @@ static const char farAddress[] = "192.0.2.2";
 static const char nearAddress[] = "192.0.2.1";
 static const unsigned short serverPort = 8000;
 
-// Whether this process has a network namespace of its own, where the network's settings
-// may be changed without touching the machine's.
+// Whether this thread is in the network namespace that the test's runner made for the
+// test and named (in_own_netns.sh): the only one whose settings, links and addresses may be
+// changed. Anywhere else, even a namespace that looks like nobody else's may be the machine's.
 static bool inOwnNetworkNamespace()
 {
-    struct stat own, first;
-    return stat("/proc/self/ns/net", &own) == 0 &&
-           (stat("/proc/1/ns/net", &first) != 0 || own.st_ino != first.st_ino);
+    const char* own = getenv("OWN_NETWORK_NAMESPACE");
+    char current[64];
+    ssize_t length = readlink("/proc/thread-self/ns/net", current, sizeof current);
+    return own && length > 0 && own == std::string(current, length);
 }
 
 FarHost::FarHost()
@@ -114,11 +115,14 @@ bool FarHost::rejectServer(const std::string& rejection)
 
 bool FarHost::abortConnections()
 {
-    return run("ss -K dst " + std::string(farAddress));
+    // Here is the test's own namespace only when the far host is up.
+    return up && run("ss -K dst " + std::string(farAddress));
 }
 
 bool setNetworkSetting(const char* name, const char* value)
 {
+    if (!inOwnNetworkNamespace())
+        return false;
     std::ofstream setting(std::string("/proc/sys/net/") + name);
     setting << value;
     setting.flush();

@@ -13,8 +13,9 @@ public:
     FarHost(const FarHost&) = delete;
     FarHost& operator=(const FarHost&) = delete;
 
-    // Whether the host and its link came up; false outside a network namespace of the
-    // test's own, or where namespaces or veth are not had.
+    // Whether the host and its link came up; false outside the network namespace that the
+    // test's runner made and named for it (in_own_netns.sh), or where namespaces or veth
+    // are not had.
     bool available() const { return up; }
 
     // A TCP connection from the far host to port 8000 here, or -1.
@@ -40,5 +41,6 @@ private:
     bool up = false;
 };
 
-// Sets one of this network namespace's settings, e.g. ("ipv4/tcp_retries2", "3").
+// Sets one of this network namespace's settings, e.g. ("ipv4/tcp_retries2", "3"). False,
+// with nothing written, outside the namespace that the test's runner made and named for it.
 bool setNetworkSetting(const char* name, const char* value);
