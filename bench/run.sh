@@ -3,8 +3,9 @@
 # reference echo servers (socat, and xinetd's built-in echo for TCP or udp_echo_floor for
 # UDP) and prints a table for each transport, then the rate at which threads can write one
 # shared file, then searches for the most boxes whose ticks fit the physics scene servers'
-# tick. Each measurement runs in a namespace of its own and touches nothing but its
-# loopback, and each has a limit of its own (below).
+# tick. Each echo case and frame budget runs in namespaces of its own and touches nothing
+# but its loopback, the write probe only a file in a folder of the run's own; each has a
+# limit of its own (below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/prepare.sh
@@ -12,8 +13,8 @@ packages+=(xinetd)
 
 build_dir=build-bench
 seconds_per_server=1  # measured time of each server for each message size, in 5 rounds
-# A case opens every client of its three servers one after the other, and xinetd and socat
-# fork for each: its limit grows with the clients.
+# A case opens every client of its three servers one after the other, and socat (and for
+# TCP xinetd) forks for each: its limit grows with the clients.
 case_base_limit=30     # seconds; a case that hangs is cut off after this
 clients_per_second=2   # and a second more for every 2 clients, as a busy machine forks slowly
 write_threads=(1 64)   # the file write probe's thread counts
@@ -147,7 +148,8 @@ run_frame_budget() {
   echo
 }
 
-# run_echo_case PROGRAM TRANSPORT CLIENTS SINK_NAME: both message sizes, in a fresh namespace.
+# run_echo_case PROGRAM TRANSPORT CLIENTS SINK_NAME: the three message sizes (8, 32 and 200
+# bytes), in fresh namespaces.
 run_echo_case() {
   local program=$1 transport=$2 clients=$3 sink_name=$4
   local label="$clients client"
