@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         if (server) {
-            EXPECT_EQ("", server->error());
+            EXPECT_EQ("", server->settledError());
         }
     }
 
@@ -102,11 +102,11 @@ protected:
             << "the scene stands still";
     }
 
-    // What the program printed, without the thread line, which may come anywhere after
-    // the client's line.
+    // What the program printed once nothing more comes, without the thread line, which
+    // may come anywhere after the client's line.
     std::string outputWithoutThreadLine()
     {
-        return std::regex_replace(server->output(), std::regex("thread [0-9]+\n"), "");
+        return std::regex_replace(server->settledOutput(), std::regex("thread [0-9]+\n"), "");
     }
 
     XServer x;
@@ -158,6 +158,7 @@ TEST_F(MorvaneTest, SceneTurnsOnAfterItsClientLeftAndNoOtherClientIsServed)
         EXPECT_EQ("", receiveBytes(client, 5, severalFrames));
     }
     expectTurning();
+    EXPECT_TRUE(server->waitForOutput("go\n"));
     EXPECT_EQ("program started\nHandling client 127.0.0.1\ngo\n", outputWithoutThreadLine());
     close(whileServed);
     close(afterwards);

@@ -92,7 +92,7 @@ TEST_F(PendrithTest, ResetConnectionPrintsClosedAndTheNextClientIsServed)
     std::string transcript =
         accepted + "Received: x\n" + closed + accepted + "Received: still here\n" + closed;
     EXPECT_TRUE(server.waitForOutput(transcript)) << server.output();
-    EXPECT_EQ("", server.error());
+    EXPECT_EQ("", server.settledError());
 }
 
 namespace {

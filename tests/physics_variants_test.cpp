@@ -68,7 +68,7 @@ protected:
         if (client >= 0)
             close(client);
         if (server) {
-            EXPECT_EQ("", server->error());
+            EXPECT_EQ("", server->settledError());
         }
     }
 
@@ -160,9 +160,9 @@ TEST_P(PhysicsVariantsTest, ChunksActOnTheirFirstByteOnly)
 {
     for (const char* chunk : {"e", "F", "f", "fE"})
         sendChunk(chunk);
-    std::this_thread::sleep_for(severalFrames);
+    EXPECT_TRUE(server->waitForOutput("\ne\nF\nf\nfE\n")) << server->output();
+    std::this_thread::sleep_for(severalFrames);  // none with a box
     EXPECT_TRUE(poseLinesIn(server->output()).empty()) << "no box dropped: " << server->output();
-    EXPECT_NE(std::string::npos, server->output().find("\ne\nF\nf\nfE\n")) << server->output();
 
     sendChunk("Ef");
     ASSERT_TRUE(waitForLines(1)) << server->output();

@@ -74,7 +74,7 @@ TEST_F(QuirrelLoadTest, LinesOfClientsPrintingAtOnceNeverMix)
     for (int socket : sockets)
         close(socket);
 
-    // Two lines for each client, its "?" and its chunks.
+    // Three lines for each client (its client and thread lines, its "?"), and its chunks.
     ASSERT_TRUE(server.waitForOutput("\n", clientCount * (3 + chunkCount), 30s));
     std::istringstream lines(server.output());
     std::map<char, size_t> printed;

@@ -30,10 +30,8 @@ TEST_F(QuirrelTest, PrintsNothingBeforeTheFirstClientThenItsTwoLines)
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ("", server.output());
     int client = connectTcp();
-    ASSERT_TRUE(server.waitForOutput("thread "));
-    ASSERT_TRUE(server.waitForOutput("\n", 1s));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(std::regex_match(server.output(), clientLines)) << server.output();
+    ASSERT_TRUE(server.waitForOutput("\n", 2));
+    EXPECT_TRUE(std::regex_match(server.settledOutput(), clientLines)) << server.output();
     close(client);
 }
 
@@ -93,8 +91,8 @@ TEST_F(QuirrelTest, ResetConnectionEndsOnlyThatConnection)
     int next = connectTcp();
     EXPECT_EQ("still here", echoOf(next, "still here"));
     close(next);
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
 }
 
 TEST(QuirrelThreadTest, ClientWhoseThreadCannotStartIsTurnedAwayAndTheNextIsServed)
@@ -115,7 +113,9 @@ TEST(QuirrelThreadTest, ClientWhoseThreadCannotStartIsTurnedAwayAndTheNextIsServ
     EXPECT_EQ(clientLine + clientLine + "pong\n",
               std::regex_replace(server.output(), std::regex("thread [0-9]+\n"), ""))
         << server.output();
-    EXPECT_EQ("thread create fail: 11\n", server.error());
+    const std::string failed = "thread create fail: 11\n";
+    EXPECT_TRUE(server.waitForError(failed));
+    EXPECT_EQ(failed, server.settledError());
 }
 
 TEST(QuirrelDescriptorTest, ClientsBeyondTheDescriptorLimitWaitUntilOthersLeave)
@@ -129,19 +129,20 @@ TEST(QuirrelDescriptorTest, ClientsBeyondTheDescriptorLimitWaitUntilOthersLeave)
     setrlimit(RLIMIT_NOFILE, &usual);
     ASSERT_TRUE(server.waitUntilListening());
 
+    // Clients are served until the server holds every descriptor it may have.
     std::vector<int> served;
-    int waiting = -1;
-    while (waiting < 0 && served.size() < 64) {
+    while (server.openDescriptorCount() < static_cast<int>(low.rlim_cur) && served.size() < 64) {
         int client = connectTcp();
         ASSERT_GE(client, 0);
-        sendAll(client, "?");
-        if (receiveBytes(client, 1, 1s) == "?")
-            served.push_back(client);
-        else
-            waiting = client;
+        ASSERT_EQ("?", echoOf(client, "?")) << "client " << served.size();
+        served.push_back(client);
     }
-    ASSERT_GE(waiting, 0) << "every client was served";
     EXPECT_GE(served.size(), 20u) << "the first clients are served";
+    const std::string failed = "accept failed: 24\n";
+    EXPECT_TRUE(server.waitForError(failed));
+    int waiting = connectTcp();
+    sendAll(waiting, "?");
+    EXPECT_EQ("", receiveBytes(waiting, 1, 300ms)) << "served beyond the limit";
 
     close(served.back());  // gives back a descriptor
     served.pop_back();
@@ -152,7 +153,8 @@ TEST(QuirrelDescriptorTest, ClientsBeyondTheDescriptorLimitWaitUntilOthersLeave)
     EXPECT_TRUE(server.running());
     // Once when the served clients took the last descriptor, once more when the waiting
     // client took the one given back: not for every accept tried meanwhile.
-    EXPECT_EQ("accept failed: 24\naccept failed: 24\n", server.error());
+    EXPECT_TRUE(server.waitForError(failed, 2));
+    EXPECT_EQ(failed + failed, server.settledError());
     close(waiting);
     for (int client : served)
         close(client);

@@ -53,8 +53,8 @@ void expectServesTheNextClient(ServerProcess& server)
     int next = connectTcp();
     EXPECT_EQ("still here", echoOf(next, "still here", 30s));
     close(next);
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
 }
 
 class TcpEchoTest : public ::testing::TestWithParam<TcpServer> {
@@ -252,8 +252,10 @@ TEST_P(TcpServerTest, AcceptOutOfDescriptorsIsReportedOnceAndTheClientIsServedAf
     int client = connectTcp();
     EXPECT_EQ("late", echoOf(client, "late"));
     close(client);
+    const std::string failed = cp932(GetParam().acceptFailed) + ": 24\n";
+    EXPECT_TRUE(server.waitForError(failed));
+    EXPECT_EQ(failed, server.settledError());
     EXPECT_TRUE(server.running());
-    EXPECT_EQ(cp932(GetParam().acceptFailed) + ": 24\n", server.error());
 }
 
 TEST_P(TcpServerTest, EchoesEveryByteWhenEachSendTakesOnlyPartOfIt)
@@ -264,8 +266,8 @@ TEST_P(TcpServerTest, EchoesEveryByteWhenEachSendTakesOnlyPartOfIt)
     EXPECT_EQ("whole", echoOf(client, "whole"));
     close(client);
     EXPECT_TRUE(server.waitForOutput(GetParam().chunkPrefix + std::string("whole\n")));
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
 }
 
 namespace {

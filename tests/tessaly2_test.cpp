@@ -154,8 +154,8 @@ TEST_F(Tessaly2Test, SceneGoesOnAfterTheClientLeaves)
     // The box falls on; its poses go on coming after the client has gone.
     size_t seen = server->output().size();
     EXPECT_TRUE(waitUntil([&] { return server->output().size() > seen; }));
+    EXPECT_EQ("", server->settledError());
     EXPECT_TRUE(server->running());
-    EXPECT_EQ("", server->error());
 }
 
 TEST_F(Tessaly2Test, StoppedWithItsClientConnectedStartsAgainAtOnce)
@@ -183,8 +183,8 @@ TEST_F(Tessaly2Test, ManyDropsAsFastAsTheClientCanLeaveNoReport)
     close(client);
     ASSERT_TRUE(waitForPoses());
     EXPECT_TRUE(waitForFrames(3)) << "of 300 boxes";
+    EXPECT_EQ("", server->settledError());
     EXPECT_TRUE(server->running());
-    EXPECT_EQ("", server->error());
 }
 
 // Xlib ends the program from the GLUT thread when the X server goes, often in the middle
@@ -233,8 +233,8 @@ TEST_F(Tessaly2ClosedOutputTest, DropsABoxOnEAndKeepsDrawing)
     EXPECT_EQ("E", echoOf(client, "E"));
     EXPECT_TRUE(waitForFrames(3)) << "no frame after the second box";
     close(client);
+    EXPECT_EQ("", server->settledError());
     EXPECT_TRUE(server->running());
-    EXPECT_EQ("", server->error());
 }
 
 namespace {

@@ -102,7 +102,7 @@ TEST_P(UdpEchoTest, AnswersEachDatagramFromPort8000AndPrintsItAfterTheSenderAddr
     }
     close(client);
     EXPECT_EQ(lines, datagramLines(server, lines));
-    EXPECT_EQ("", server.error());
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
 }
 
@@ -144,7 +144,7 @@ TEST_P(UdpEchoTest, DatagramFromPortZeroIsPrintedUnansweredAndTheServerGoesOn)
     close(client);
     std::string lines = "127.0.0.1: nowhere\n127.0.0.1: next\n";
     EXPECT_EQ(lines, datagramLines(server, lines));
-    EXPECT_EQ("", server.error());
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
 }
 
@@ -266,7 +266,7 @@ TEST_P(UdpForgedSourceTest, DatagramFromAPortThatAnswersEveryDatagramIsPrintedOn
     if (service) {
         EXPECT_EQ(0, service->answers()) << "the server answered the service";
     }
-    EXPECT_EQ("", server.error());
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
 }
 

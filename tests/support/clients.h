@@ -1,11 +1,11 @@
 #pragma once
 
+#include "deadline.h"
+
 #include <chrono>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
-
-using namespace std::chrono_literals;
 
 // A TCP connection to 127.0.0.1:8000, or -1.
 int connectTcp();
@@ -13,7 +13,7 @@ int connectTcp();
 void sendAll(int socket, const std::string& bytes);
 
 // Sends bytes on a connection and returns as many bytes as come back within the timeout.
-std::string echoOf(int socket, const std::string& bytes, std::chrono::milliseconds timeout = 5s);
+std::string echoOf(int socket, const std::string& bytes, std::chrono::milliseconds timeout = waitDeadline);
 
 // Sends from a client that reads nothing until no more bytes go for a while: the client's
 // receive buffer and the server's buffers are full, so the server waits in its echo.
@@ -21,17 +21,17 @@ std::string echoOf(int socket, const std::string& bytes, std::chrono::millisecon
 std::string sendUntilServerWaits(int socket);
 
 // Reads until count bytes have arrived, the peer closes or the timeout passes.
-std::string receiveBytes(int socket, size_t count, std::chrono::milliseconds timeout = 5s);
+std::string receiveBytes(int socket, size_t count, std::chrono::milliseconds timeout = waitDeadline);
 
 // Whether the peer closes the connection within the timeout (reading and dropping data).
-bool peerCloses(int socket, std::chrono::milliseconds timeout = 5s);
+bool peerCloses(int socket, std::chrono::milliseconds timeout = waitDeadline);
 
 // Closes with a reset instead of an orderly close.
 void resetConnection(int socket);
 
 // Resets the connection and waits until the server's end has taken the reset, that is
 // until no socket of the connection is left in this network namespace; false on timeout.
-bool resetReachesServer(int socket, std::chrono::milliseconds timeout = 5s);
+bool resetReachesServer(int socket, std::chrono::milliseconds timeout = waitDeadline);
 
 // Whether the server's end of a closed connection on port 8000 waits out its last state
 // (TIME-WAIT), which it does for a minute when the server closed first.
@@ -60,4 +60,4 @@ struct Datagram {
 };
 
 // The next datagram that reaches socket, or nothing when none comes within the timeout.
-std::optional<Datagram> receiveDatagram(int socket, std::chrono::milliseconds timeout = 5s);
+std::optional<Datagram> receiveDatagram(int socket, std::chrono::milliseconds timeout = waitDeadline);

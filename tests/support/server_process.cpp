@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// How long a stream must stay unchanged to count as settled.
+static const auto settleTime = 300ms;
+
 std::string programPath(const std::string& name)
 {
     return std::string(BIN_DIR) + "/" + name;
@@ -128,6 +131,36 @@ bool ServerProcess::waitForOutput(const std::string& text, int count,
     return waitForText("out", text, count, timeout);
 }
 
+bool ServerProcess::waitForError(const std::string& text, int count,
+                                 std::chrono::milliseconds timeout)
+{
+    return waitForText("err", text, count, timeout);
+}
+
+std::string ServerProcess::settled(const std::string& stream)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::string& collected = stream == "out" ? stdoutText : stderrText;
+    // A stream that never settles is taken as it is at the deadline.
+    auto deadline = Clock::now() + waitDeadline;
+    size_t seen;
+    do
+        seen = collected.size();
+    while (changed.wait_for(lock, settleTime, [&] { return collected.size() != seen; }) &&
+           Clock::now() < deadline);
+    return collected;
+}
+
+std::string ServerProcess::settledOutput()
+{
+    return settled("out");
+}
+
+std::string ServerProcess::settledError()
+{
+    return settled("err");
+}
+
 std::string ServerProcess::output()
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -162,7 +195,7 @@ int ServerProcess::waitForExit(std::chrono::milliseconds timeout)
             exitStatus = status;
             // Let the readers take the last output before it is looked at.
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait_for(lock, 1s, [this] { return closedStreams == 2; });
+            changed.wait_for(lock, waitDeadline, [this] { return closedStreams == 2; });
             break;
         }
         std::this_thread::sleep_for(5ms);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deadline.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Path of a built program, e.g. programPath("quirrel").
@@ -35,27 +36,36 @@ public:
 
     // Stops every thread of the process and waits until they all stand still (false on
     // timeout); resume lets them go on. Meanwhile the kernel still takes its traffic.
-    bool stop(std::chrono::milliseconds timeout = 5s);
+    bool stop(std::chrono::milliseconds timeout = waitDeadline);
     void resume();
 
     // Waits until the process listens on TCP (or has bound UDP) port 8000.
-    bool waitUntilListening(bool udp = false, std::chrono::milliseconds timeout = 5s);
+    bool waitUntilListening(bool udp = false, std::chrono::milliseconds timeout = waitDeadline);
 
     // Waits until standard output (or error) holds text; false on timeout.
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 5s);
-    bool waitForError(const std::string& text, std::chrono::milliseconds timeout = 5s);
-    // Waits until standard output holds text count times or more; false on timeout.
-    bool waitForOutput(const std::string& text, int count, std::chrono::milliseconds timeout = 5s);
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = waitDeadline);
+    bool waitForError(const std::string& text, std::chrono::milliseconds timeout = waitDeadline);
+    // Waits until standard output (or error) holds text count times or more; false on timeout.
+    bool waitForOutput(const std::string& text, int count,
+                       std::chrono::milliseconds timeout = waitDeadline);
+    bool waitForError(const std::string& text, int count,
+                      std::chrono::milliseconds timeout = waitDeadline);
+    // What standard output (or error) holds so far. A check compares it exactly once a
+    // wait has seen what it expects, for the collecting thread may still be behind.
     std::string output();
     std::string error();
+    // What standard output (or error) holds once nothing more has come for a short while,
+    // for a check that nothing more is written.
+    std::string settledOutput();
+    std::string settledError();
 
     void writeInput(const std::string& bytes);
     void closeInput();
 
     // Waits for the process to end: its wait status, or -1 on timeout.
-    int waitForExit(std::chrono::milliseconds timeout = 5s);
+    int waitForExit(std::chrono::milliseconds timeout = waitDeadline);
     // Waits until the process has count threads; false on timeout.
-    bool waitForThreadCount(int count, std::chrono::milliseconds timeout = 5s);
+    bool waitForThreadCount(int count, std::chrono::milliseconds timeout = waitDeadline);
     int openDescriptorCount();
     bool running();
     int threadCount();
@@ -65,6 +75,7 @@ public:
 private:
     bool waitForText(const std::string& stream, const std::string& text, int count,
                      std::chrono::milliseconds timeout);
+    std::string settled(const std::string& stream);
     void collect(int fd, std::string& into);
 
     pid_t childPid = -1;
