@@ -18,9 +18,12 @@ bool peerHasGone()
 {
     switch (errno) {
     // Linux fails a connection with its peer's reset, its own timeout, the error of an ICMP
-    // unreachable that came back, or ECONNABORTED when it is aborted here (ss -K).
+    // message that its network sent back (unreachable, parameter problem: EPROTO, source
+    // route failed: EOPNOTSUPP), or ECONNABORTED when it is aborted here (ss -K). A send on
+    // a TCP socket gives none of these for a fault of the server's own.
     case EPIPE: case ECONNRESET: case ETIMEDOUT: case ECONNREFUSED: case EHOSTUNREACH:
-    case ENETUNREACH: case EHOSTDOWN: case ENOPROTOOPT: case ENONET: case ECONNABORTED:
+    case ENETUNREACH: case EHOSTDOWN: case ENOPROTOOPT: case ENONET: case EPROTO:
+    case EOPNOTSUPP: case ECONNABORTED:
         return true;
     }
     return false;

@@ -9,8 +9,8 @@ int lastSocketError();
 // What the last failed socket call of the calling thread says of its cause. A server
 // goes on after these: each is the fault of one client or passes, not of the server.
 // A send found the connection lost on the peer's side or on the way to it: closed or reset
-// by the peer, reported unreachable or refused by its network, timed out, or aborted on
-// this host.
+// by the peer, reported unreachable, refused or not passed on by its network, timed out,
+// or aborted on this host.
 bool peerHasGone();
 // An answer could not be addressed to its datagram's sender (port 0, an address it may not
 // go to, no route to it).

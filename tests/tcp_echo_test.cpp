@@ -27,13 +27,14 @@ struct TcpServer {
     const char* acceptedLine; // how the line it prints once a client is taken begins
     const char* bindFailed;   // in UTF-8; pendrith's are written in code page 932
     const char* acceptFailed;
+    const char* sendFailed;
 };
 
 const TcpServer tcpServers[] = {
     {"quirrel", "", false, "Handling client 127\\.0\\.0\\.1\n|thread [0-9]+\n", "thread ",
-     "bind failed", "accept failed"},
+     "bind failed", "accept failed", "send() failed"},
     {"pendrith", "Received: ", true, "Accepted 127\\.0\\.0\\.1\n|Closed\n", "Accepted ",
-     "バインドに失敗", "アクセプトに失敗"},
+     "バインドに失敗", "アクセプトに失敗", "送信と受信バイト数不一致"},
 };
 
 void PrintTo(const TcpServer& server, std::ostream* out)
@@ -44,6 +45,12 @@ void PrintTo(const TcpServer& server, std::ostream* out)
 std::string serverName(const ::testing::TestParamInfo<TcpServer>& info)
 {
     return info.param.program;
+}
+
+std::string serverAndErrorName(const ::testing::TestParamInfo<std::tuple<TcpServer, int>>& info)
+{
+    return std::get<0>(info.param).program + std::string("_") +
+           std::to_string(std::get<1>(info.param));
 }
 
 // An ordinary client is served after what came before, and nothing went wrong: the
@@ -272,8 +279,11 @@ TEST_P(TcpServerTest, EchoesEveryByteWhenEachSendTakesOnlyPartOfIt)
 
 namespace {
 
-// The errors of a send to a client that can no longer be reached.
-const int unreachableErrors[] = {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH, EHOSTDOWN};
+// The errors of a send to a client that can no longer be reached: the system gave up on
+// it, or its network reported it unreachable, or a parameter problem or a failed source
+// route in the server's packets.
+const int unreachableErrors[] = {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH, EHOSTDOWN, EPROTO,
+                                 EOPNOTSUPP};
 
 class TcpUnreachableClientTest
     : public ::testing::TestWithParam<std::tuple<TcpServer, int>> {};
@@ -283,10 +293,7 @@ class TcpUnreachableClientTest
 INSTANTIATE_TEST_SUITE_P(
     BothServers, TcpUnreachableClientTest,
     ::testing::Combine(::testing::ValuesIn(tcpServers), ::testing::ValuesIn(unreachableErrors)),
-    [](const auto& info) {
-        return std::get<0>(info.param).program + std::string("_") +
-               std::to_string(std::get<1>(info.param));
-    });
+    serverAndErrorName);
 
 TEST_P(TcpUnreachableClientTest, EchoThatFailsEndsOnlyThatClient)
 {
@@ -298,6 +305,33 @@ TEST_P(TcpUnreachableClientTest, EchoThatFailsEndsOnlyThatClient)
     EXPECT_TRUE(peerCloses(unreachable));
     close(unreachable);
     expectServesTheNextClient(server);
+}
+
+namespace {
+
+// The errors of a send that are the server's own, not its connection's.
+const int ownSendErrors[] = {EIO, ENOMEM, ENOBUFS, EACCES, ENETDOWN};
+
+class TcpOwnSendErrorTest : public ::testing::TestWithParam<std::tuple<TcpServer, int>> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    BothServers, TcpOwnSendErrorTest,
+    ::testing::Combine(::testing::ValuesIn(tcpServers), ::testing::ValuesIn(ownSendErrors)),
+    serverAndErrorName);
+
+TEST_P(TcpOwnSendErrorTest, EchoThatFailsEndsTheServerWithItsLineAnd99)
+{
+    auto [tcpServer, error] = GetParam();
+    ServerProcess server(programPath(tcpServer.program), failingCall("send", error, 0, 1));
+    ASSERT_TRUE(server.waitUntilListening());
+    int client = connectTcp();
+    sendAll(client, "ping");
+    int status = server.waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << "status " << status;
+    EXPECT_EQ(cp932(tcpServer.sendFailed) + ": " + std::to_string(error) + "\n", server.error());
+    close(client);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -269,4 +270,31 @@ TEST_P(Tessaly2FailedEchoTest, EndsTheServerWith99WhileTheSceneRuns)
     std::string printed = std::regex_replace(server->output(), std::regex("[^E]"), "");
     EXPECT_EQ("E", printed) << "the failed chunk is not printed";
     resetConnection(client);  // leaves port 8000 free at once for the next server
+}
+
+namespace {
+
+// A send that fails because the client's network reported a parameter problem or a failed
+// source route in the server's packets, after the first echo has gone through.
+class Tessaly2LostClientTest : public Tessaly2Test, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { start(failingCall("send", GetParam(), 1, 1)); }
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachError, Tessaly2LostClientTest, ::testing::Values(EPROTO, EOPNOTSUPP),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+TEST_P(Tessaly2LostClientTest, EndsOnlyTheClientAndTheBoxesFallOn)
+{
+    int client = connectTcp();
+    EXPECT_EQ("E", echoOf(client, "E"));
+    ASSERT_TRUE(waitForPoses());
+    sendAll(client, "E");
+    EXPECT_TRUE(peerCloses(client));
+    close(client);
+    EXPECT_TRUE(waitForFrames(3)) << "the scene stands still";
+    EXPECT_EQ("", server->settledError());
+    EXPECT_TRUE(server->running());
 }
