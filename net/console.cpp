@@ -20,6 +20,8 @@ void prepareConsole()
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
             open("/dev/null", O_RDWR);
     signal(SIGPIPE, SIG_IGN);
+    // An output file at its size limit then fails the write (EFBIG), as a full disk does.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void printLine(const char* format, ...)

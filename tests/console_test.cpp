@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 // What printLine writes on standard output, caught on a pipe.
 static std::string printedLine(const std::string& text)
@@ -58,25 +60,45 @@ INSTANTIATE_TEST_SUITE_P(
                       EchoServer{"vintock", true}, EchoServer{"skarrow", true}),
     [](const auto& info) { return std::string(info.param.program); });
 
+// Sends each message from a client of its own and checks that it comes back whole; stops
+// at the first that does not.
+static void expectEachEchoed(bool udp, const std::vector<std::string>& messages)
+{
+    for (const std::string& message : messages) {
+        std::string answer;
+        if (udp) {
+            int client = openUdp();
+            sendDatagram(client, message);
+            std::optional<Datagram> datagram = receiveDatagram(client);
+            answer = datagram ? datagram->bytes : "no answer";
+            close(client);
+        } else {
+            int client = connectTcp();
+            answer = echoOf(client, message);
+            close(client);
+        }
+        ASSERT_EQ(message, answer);
+    }
+}
+
 TEST_P(LostConsoleTest, ServerWhoseOutputReaderHasGoneGoesOnEchoing)
 {
     ServerProcess server(programPath(GetParam().program), {}, Output::readerGone);
     ASSERT_TRUE(server.waitUntilListening(GetParam().udp));
-    for (const std::string message : {"one", "two", "three"}) {
-        if (GetParam().udp) {
-            int client = openUdp();
-            sendDatagram(client, message);
-            std::optional<Datagram> answer = receiveDatagram(client);
-            EXPECT_TRUE(answer && answer->bytes == message) << message;
-            close(client);
-        } else {
-            int client = connectTcp();
-            EXPECT_EQ(message, echoOf(client, message));
-            close(client);
-        }
-    }
+    expectEachEchoed(GetParam().udp, {"one", "two", "three"});
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
+}
+
+TEST_P(LostConsoleTest, ServerWhoseOutputFileReachesItsSizeLimitGoesOnEchoing)
+{
+    ServerProcess server(programPath(GetParam().program), {}, Output::limitedFile);
+    ASSERT_TRUE(server.waitUntilListening(GetParam().udp));
+    // Their lines come to more than twice the limit; a TCP message is two chunks.
+    expectEachEchoed(GetParam().udp, std::vector<std::string>(200, std::string(40, 'x')));
+    EXPECT_EQ("", server.settledError());
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ(outputFileLimit, static_cast<long>(server.outputFile().size()));
 }
 
 // Where a descriptor of the process leads, e.g. "/dev/null".
@@ -111,6 +133,6 @@ TEST(ClosedConsoleTest, QuirrelWithStandardInputAndOutputClosedSendsEachClientIt
     EXPECT_EQ("/dev/null", descriptorTarget(server.pid(), STDOUT_FILENO));
     close(second);
     close(first);
+    EXPECT_EQ("", server.settledError());
     EXPECT_TRUE(server.running());
-    EXPECT_EQ("", server.error());
 }

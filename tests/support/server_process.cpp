@@ -3,9 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,15 +25,24 @@ ServerProcess::ServerProcess(const std::string& program, std::vector<std::string
     int input[2], output[2], error[2];
     if (pipe(input) || pipe(output) || pipe(error))
         abort();
-    if (outputTo == Output::readerGone) {
+    if (outputTo != Output::collected) {
         close(output[0]);
         closedStreams++;
+    }
+    if (outputTo == Output::limitedFile) {
+        char path[] = "/tmp/server-output-XXXXXX";
+        close(output[1]);
+        output[1] = mkstemp(path);
+        outputPath = path;
     }
     childPid = fork();
     if (childPid == 0) {
         dup2(input[0], 0);
         dup2(output[1], 1);
         dup2(error[1], 2);
+        rlimit fileSize = {outputFileLimit, outputFileLimit};
+        if (outputTo == Output::limitedFile)
+            setrlimit(RLIMIT_FSIZE, &fileSize);
         for (int fd = 3; fd < 1024; fd++)
             close(fd);
         for (int fd : closed)
@@ -60,6 +71,8 @@ ServerProcess::~ServerProcess()
     if (stdoutReader.joinable())
         stdoutReader.join();
     stderrReader.join();
+    if (!outputPath.empty())
+        unlink(outputPath.c_str());
 }
 
 void ServerProcess::collect(int fd, std::string& into)
@@ -159,6 +172,12 @@ std::string ServerProcess::settledOutput()
 std::string ServerProcess::settledError()
 {
     return settled("err");
+}
+
+std::string ServerProcess::outputFile()
+{
+    std::ifstream file(outputPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 std::string ServerProcess::output()

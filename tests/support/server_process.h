@@ -18,7 +18,10 @@ std::string programPath(const std::string& name);
 enum class Output {
     collected,
     readerGone,  // a pipe whose reader has gone before the program starts
+    limitedFile, // a file of its own that may grow to outputFileLimit bytes, no further
 };
+
+constexpr long outputFileLimit = 4096;
 
 // A built program started as a child process with its standard streams on pipes.
 // Standard output and standard error are collected in the background.
@@ -58,6 +61,8 @@ public:
     // for a check that nothing more is written.
     std::string settledOutput();
     std::string settledError();
+    // What the program wrote into its limited file.
+    std::string outputFile();
 
     void writeInput(const std::string& bytes);
     void closeInput();
@@ -82,6 +87,7 @@ private:
     int inputFd = -1;
     int exitStatus = -1;
     int closedStreams = 0;
+    std::string outputPath;  // the limited file's
     std::mutex mutex;
     std::condition_variable changed;
     std::string stdoutText;
