@@ -4,7 +4,8 @@
 #include <sys/types.h>
 
 // A client host of its own: a network namespace joined to the test's by a veth pair, with
-// 192.0.2.2 there and 192.0.2.1 here (addresses kept for examples, so nobody's real host).
+// 192.0.2.2 there and 192.0.2.1 here (addresses set aside for examples; they exist only in
+// these two namespaces, whatever the machine's own network uses).
 // Its link can be taken down, so that its clients vanish without a word.
 class FarHost {
 public:
