@@ -17,7 +17,7 @@ namespace {
 const auto startTimeout = 30s;
 const auto frameTimeout = 30s;
 const auto severalFrames = 1s;
-const auto endTimeout = 5s;  // once its X server has gone
+const auto endTimeout = 60s;  // once its X server has gone; a sanitizer ends slowly
 
 struct Variant {
     const char* program;

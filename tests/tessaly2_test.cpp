@@ -23,7 +23,7 @@ namespace {
 // frames are drawn in the time a scene is watched for one.
 const auto startTimeout = 30s;
 const auto severalFrames = 500ms;
-const auto endTimeout = 5s;  // once its X server has gone
+const auto endTimeout = 60s;  // once its X server has gone; a sanitizer ends slowly
 
 const std::regex clientLines("Handling client 127\\.0\\.0\\.1\nthread [0-9]+\n");
 
