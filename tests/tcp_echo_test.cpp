@@ -191,7 +191,7 @@ TEST_P(TcpWaitingEchoTest, EndsOnlyThatClientOrSendsTheRest)
 {
     for (int round = 0; round < 5; round++) {
         int client = connectTcp();
-        std::string sent = sendUntilServerWaits(client);
+        std::string sent = sendUntilServerWaits(client, server.pid());
         ASSERT_GT(sent.size(), 1u << 20);
         if (std::get<1>(GetParam()) == Cut::clientResets) {
             resetConnection(client);
@@ -418,7 +418,8 @@ TEST_P(TcpLostClientTest, EndsOnlyThatClient)
     if (loss == Loss::vanishesWhileIdle) {
         ASSERT_EQ("hello", echoOf(lost, "hello"));
     } else {
-        ASSERT_GT(sendUntilServerWaits(lost).size(), rejects(loss) ? 1u << 19 : 1u << 20);
+        std::string sent = sendUntilServerWaits(lost, server->pid());
+        ASSERT_GT(sent.size(), rejects(loss) ? 1u << 19 : 1u << 20);
     }
     switch (loss) {
     case Loss::vanishesWhileItsEchoWaits:

@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/udp.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -52,13 +54,27 @@ std::string echoOf(int socket, const std::string& bytes, std::chrono::millisecon
     return receiveBytes(socket, bytes.size(), timeout);
 }
 
-std::string sendUntilServerWaits(int socket)
+// Whether a thread of the process is in a send, as one that waits for room to send is.
+static bool threadInSend(pid_t process)
+{
+    for (const auto& thread :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task")) {
+        std::ifstream syscall(thread.path() / "syscall");  // its number, or "running"
+        long number = -1;
+        if (syscall >> number && number == SYS_sendto)
+            return true;
+    }
+    return false;
+}
+
+std::string sendUntilServerWaits(int socket, pid_t server)
 {
     const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789";  // not a divisor of 32
     const size_t cap = 64 << 20;
+    auto deadline = std::chrono::steady_clock::now() + waitDeadline;
     std::string sent;
     std::string block;
-    while (sent.size() < cap) {
+    while (sent.size() < cap && std::chrono::steady_clock::now() < deadline) {
         block.clear();
         for (size_t at = sent.size(); block.size() < 65536; at++)
             block += pattern[at % pattern.size()];
@@ -70,8 +86,8 @@ std::string sendUntilServerWaits(int socket)
         if (n < 0 && errno != EAGAIN)
             break;
         pollfd waiting = {socket, POLLOUT, 0};
-        if (poll(&waiting, 1, 300) == 0)
-            break;  // nothing went for 300 ms: the server no longer reads
+        if (poll(&waiting, 1, 300) == 0 && threadInSend(server))
+            break;  // nothing went for 300 ms, and the server waits to send
     }
     return sent;
 }

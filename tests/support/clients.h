@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 // A TCP connection to 127.0.0.1:8000, or -1.
 int connectTcp();
@@ -13,15 +14,18 @@ int connectTcp();
 void sendAll(int socket, const std::string& bytes);
 
 // Sends bytes on a connection and returns as many bytes as come back within the timeout.
-std::string echoOf(int socket, const std::string& bytes, std::chrono::milliseconds timeout = waitDeadline);
+std::string echoOf(int socket, const std::string& bytes,
+                   std::chrono::milliseconds timeout = waitDeadline);
 
-// Sends from a client that reads nothing until no more bytes go for a while: the client's
-// receive buffer and the server's buffers are full, so the server waits in its echo.
-// Returns the bytes sent, letters and digits in a pattern whose place in the stream shows.
-std::string sendUntilServerWaits(int socket);
+// Sends from a client that reads nothing until the server waits in its echo: no more bytes
+// go for a while, and a thread of the server process is in a send (a server that is only
+// slow, on a busy machine, is waited for). Gives up after waitDeadline. Returns the bytes
+// sent, letters and digits in a pattern whose place in the stream shows.
+std::string sendUntilServerWaits(int socket, pid_t server);
 
 // Reads until count bytes have arrived, the peer closes or the timeout passes.
-std::string receiveBytes(int socket, size_t count, std::chrono::milliseconds timeout = waitDeadline);
+std::string receiveBytes(int socket, size_t count,
+                         std::chrono::milliseconds timeout = waitDeadline);
 
 // Whether the peer closes the connection within the timeout (reading and dropping data).
 bool peerCloses(int socket, std::chrono::milliseconds timeout = waitDeadline);
@@ -60,4 +64,5 @@ struct Datagram {
 };
 
 // The next datagram that reaches socket, or nothing when none comes within the timeout.
-std::optional<Datagram> receiveDatagram(int socket, std::chrono::milliseconds timeout = waitDeadline);
+std::optional<Datagram> receiveDatagram(int socket,
+                                        std::chrono::milliseconds timeout = waitDeadline);
